@@ -1,0 +1,76 @@
+#include "platform/forms.h"
+
+#include "platform/application.h"
+
+TForm::TForm() = default;
+
+void TForm::SetCaption(const AnsiString& caption) {
+  if (caption == caption_) return;
+  caption_ = caption;
+  Changed();
+}
+
+void TForm::SetWidth(int width) { SetSize(width, height_); }
+void TForm::SetHeight(int height) { SetSize(width_, height); }
+
+void TForm::UserResized(int width, int height) {
+  DispatchEvent([&] { SetSize(width, height); });
+}
+
+void TForm::SetSize(int width, int height) {
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  Changed();
+  if (OnResize) OnResize(this);
+}
+
+TControl* TForm::FindControl(const std::string& name) const {
+  for (TControl* control : controls_) {
+    if (control->Name() == name) return control;
+  }
+  return nullptr;
+}
+
+TMenuItem* TForm::FindMenuItem(const std::string& name) const {
+  for (TMenuItem* item : menuItems_) {
+    if (item->Name() == name) return item;
+  }
+  return nullptr;
+}
+
+void TForm::SetActiveControl(TControl* control) {
+  if (control == activeControl_) return;
+  activeControl_ = control;
+  Changed();
+}
+
+void TForm::UserFocused(TControl* control) {
+  if (control && !control->CanFocus()) return;
+  activeControl_ = control;
+}
+
+void TForm::Show() {
+  if (visible_) return;
+  visible_ = true;
+  Changed();
+}
+
+void TForm::Close() {
+  if (closed_) return;
+  TCloseAction action = TCloseAction::Free;
+  if (OnClose) OnClose(this, action);
+  if (action == TCloseAction::None) return;
+  closed_ = true;
+  visible_ = false;
+  Changed();
+}
+
+void TForm::DoCreate() {
+  if (!OnCreate) return;
+  DispatchEvent([&] { OnCreate(this); });
+}
+
+void TForm::Changed() {
+  if (peer_) peer_->Refresh();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+
+enum class TCloseAction { None, Hide, Free, Minimize };
+
+// The form: caption, outer size, the controls it owns, keyboard focus, and the
+// create / resize / close events.
+class TForm : public TObject {
+ public:
+  TForm();
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  const AnsiString& Caption() const { return caption_; }
+  void SetCaption(const AnsiString& caption);
+
+  // The outer size (frame, caption and menu bar included). A change raises OnResize;
+  // setting the size it already has changes nothing and raises nothing.
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetWidth(int width);
+  void SetHeight(int height);
+  // The window system changed the outer size (the user, a window manager).
+  void UserResized(int width, int height);
+
+  // Controls, menu items and dialogs register themselves here, in declaration order.
+  void Register(TControl* control) { controls_.push_back(control); }
+  void Register(TMenuItem* item) { menuItems_.push_back(item); }
+  void Register(TFileDialog* dialog) { dialogs_.push_back(dialog); }
+  const std::vector<TControl*>& Controls() const { return controls_; }
+  const std::vector<TMenuItem*>& MenuItems() const { return menuItems_; }
+  const std::vector<TFileDialog*>& Dialogs() const { return dialogs_; }
+  TControl* FindControl(const std::string& name) const;
+  TMenuItem* FindMenuItem(const std::string& name) const;
+
+  TMainMenu* Menu() const { return menu_; }
+  void SetMenu(TMainMenu* menu) { menu_ = menu; }
+
+  // The control that holds the keyboard focus, or none.
+  TControl* ActiveControl() const { return activeControl_; }
+  void SetActiveControl(TControl* control);
+  // The user moved the focus (a click, Tab).
+  void UserFocused(TControl* control);
+
+  bool Visible() const { return visible_; }
+  void Show();
+
+  // Closes the window: OnClose runs, and unless it sets the action to None the window is
+  // closed and the view ends its message loop.
+  void Close();
+  bool Closed() const { return closed_; }
+
+  void SetPeer(Peer* peer) { peer_ = peer; }
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnResize;
+  std::function<void(TObject* sender, TCloseAction& action)> OnClose;
+
+ protected:
+  // Runs OnCreate; an exception is shown by the application and creation goes on.
+  void DoCreate();
+
+ private:
+  void Changed();
+  void SetSize(int width, int height);
+
+  AnsiString caption_;
+  int width_ = 0, height_ = 0;
+  std::vector<TControl*> controls_;
+  std::vector<TMenuItem*> menuItems_;
+  std::vector<TFileDialog*> dialogs_;
+  TMainMenu* menu_ = nullptr;
+  TControl* activeControl_ = nullptr;
+  bool visible_ = false;
+  bool closed_ = false;
+  Peer* peer_ = nullptr;
+};

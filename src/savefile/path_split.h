@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/ansi_string.h"
+
+struct PathParts {
+  AnsiString folder;  // up to and including the last separator
+  AnsiString name;    // the rest
+};
+
+// Cuts a full path chosen in a file dialog at its last separator. The last byte is never
+// taken as the cut, and a separator byte inside a double-byte character does not count.
+// Nothing when there is no separator to cut at.
+std::optional<PathParts> SplitPath(const AnsiString& path);

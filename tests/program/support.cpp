@@ -1,0 +1,113 @@
+#include "support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+std::optional<AnsiString> ScriptedDialogs::Run(const FileDialogRequest& request) {
+  requests.push_back(request);
+  if (answers.empty()) return std::nullopt;
+  std::optional<AnsiString> answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+int RecordingMessageBoxes::Show(const AnsiString& text, const AnsiString& caption,
+                                unsigned flags) {
+  shown.push_back({text, caption, flags});
+  return kIdOk;
+}
+
+TempDir::TempDir() {
+  std::random_device random;
+  path_ = std::filesystem::temp_directory_path() /
+          ("tolvane-test-" + std::to_string(random()) + std::to_string(random()));
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // Tests make files read-only; give the write bits back so everything can go.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+  }
+  std::filesystem::remove_all(path_, ignored);
+}
+
+SaveBuilder& SaveBuilder::Byte(size_t offset, uint8_t value) {
+  bytes_.at(offset) = value;
+  return *this;
+}
+
+SaveBuilder& SaveBuilder::Word(size_t offset, uint16_t value) {
+  bytes_.at(offset) = static_cast<uint8_t>(value & 0xFF);
+  bytes_.at(offset + 1) = static_cast<uint8_t>(value >> 8);
+  return *this;
+}
+
+SaveBuilder& SaveBuilder::Text(size_t offset, std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) bytes_.at(offset + i) = static_cast<uint8_t>(bytes[i]);
+  return *this;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (old_) {
+    setenv(name_.c_str(), old_->c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}
+
+FormTest::FormTest()
+    : configHome("XDG_CONFIG_HOME", temp.File("config")),
+      winePrefix("WINEPREFIX", temp.File("wine")) {
+  Application = &app;
+  app.SetMessageBoxRunner(&boxes);
+  TFileDialog::SetRunner(&dialogs);
+}
+
+FormTest::~FormTest() {
+  form.reset();
+  Form1 = nullptr;
+  TFileDialog::SetRunner(nullptr);
+  Application = nullptr;
+}
+
+void FormTest::CreateForm() {
+  form = std::make_unique<TForm1>();
+  Form1 = form.get();
+}
+
+void FormTest::Open(const std::string& path) {
+  dialogs.Answer(path);
+  form->KO1.UserClick();
+}
+
+void FormTest::SaveAs(const std::string& path) {
+  dialogs.Answer(path);
+  form->KS1.UserClick();
+}
+
+std::vector<ShownBox> FormTest::TakeBoxes() {
+  std::vector<ShownBox> taken;
+  taken.swap(boxes.shown);
+  return taken;
+}
