@@ -1,0 +1,491 @@
+#include "platform/registry.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "platform/wine.h"
+
+namespace {
+
+constexpr std::string_view kStoreHeader = "TOLVANE95-EDIT REGISTRY 1";
+constexpr std::string_view kStoreFolder = "tolvane95-edit";
+constexpr std::string_view kStoreFile = "registry";
+constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
+
+// Settings files are tiny and system.reg a few megabytes; anything far larger is not ours.
+constexpr off_t kMaxStoreSize = 16 << 20;
+constexpr off_t kMaxWineHiveSize = 512 << 20;
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Splits at '\' without mistaking the trail byte of a double-byte character for one.
+std::vector<std::string_view> SplitPath(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+      ++i;
+    } else if (path[i] == '\\') {
+      if (i > start) parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  if (path.size() > start) parts.push_back(path.substr(start));
+  return parts;
+}
+
+bool EndsWithLoneLeadByte(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(s[i]))) {
+      if (i + 1 == s.size()) return true;
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
+
+// Reads a whole regular file. nullopt with `error` = ENOENT when it is missing; other errors
+// (unreadable, not a regular file, too large) give their own errno.
+std::optional<std::string> ReadWholeFile(const std::string& path, off_t maxSize, int& error) {
+  error = 0;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    error = errno;
+    return std::nullopt;
+  }
+  std::string text;
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = EINVAL;  // a FIFO or device there would block or never end
+  } else if (info.st_size > maxSize) {
+    error = EFBIG;
+  } else {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        error = errno;
+        break;
+      }
+      if (got == 0) break;
+      text.append(buffer, static_cast<size_t>(got));
+      if (static_cast<off_t>(text.size()) > maxSize) {
+        error = EFBIG;
+        break;
+      }
+    }
+  }
+  close(fd);
+  if (error != 0) return std::nullopt;
+  return text;
+}
+
+std::string StoreFolder() {
+  std::string path = RegistryStorePath();
+  path.resize(path.size() - kStoreFile.size() - 1);
+  return path;
+}
+
+// What the CurrentUser store holds now. A missing or corrupt store is an empty one;
+// nullopt only when the file is there but cannot be read, so a write must not replace it.
+std::optional<RegistryHive> LoadUserStore() {
+  int error = 0;
+  std::optional<std::string> text = ReadWholeFile(RegistryStorePath(), kMaxStoreSize, error);
+  if (!text) {
+    if (error == ENOENT || error == ENOTDIR || error == EFBIG) return RegistryHive{};
+    return std::nullopt;
+  }
+  std::optional<RegistryHive> hive = ParseRegistryStore(*text);
+  return hive ? std::move(hive) : RegistryHive{};
+}
+
+bool MakeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) == 0) return true;
+  struct stat info {};
+  return errno == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t put = write(fd, data.data(), data.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(put));
+  }
+  return true;
+}
+
+// Temp file in the same folder, fsync, rename: a crash or a full disk leaves the old store or
+// the new one, never half a file.
+bool SaveUserStore(const RegistryHive& hive) {
+  const std::string storePath = RegistryStorePath();
+  const std::string folder = StoreFolder();
+  const std::string configHome = folder.substr(0, folder.size() - kStoreFolder.size() - 1);
+  if (!MakeFolder(configHome) || !MakeFolder(folder)) return false;
+
+  std::string tempPath = storePath + ".XXXXXX";
+  const int fd = mkostemp(tempPath.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, FormatRegistryStore(hive)) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(tempPath.c_str(), storePath.c_str()) == 0;
+  if (!ok) {
+    unlink(tempPath.c_str());
+    return false;
+  }
+  // Make the rename itself durable; the data is safe either way, so a failure here is not one.
+  if (const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return true;
+}
+
+std::optional<WineHive> LoadMachineHive() {
+  int error = 0;
+  std::optional<std::string> text =
+      ReadWholeFile(WinePrefix() + "/system.reg", kMaxWineHiveSize, error);
+  if (!text) return std::nullopt;
+  return ParseWineRegistry(*text);
+}
+
+// A Windows 95 program is 32-bit: in a 64-bit prefix its view of HKLM\Software is
+// Software\Wow6432Node, so that is where its installer wrote.
+const RegistryHiveKey* FindMachineKey(const WineHive& machine, const AnsiString& path,
+                                      bool& exists) {
+  exists = false;
+  std::vector<std::string_view> parts = SplitPath(path);
+  if (machine.win64 && !parts.empty() && RegistryHive::Fold(parts[0]) == "software") {
+    AnsiString redirected = "Software\\Wow6432Node";
+    for (size_t i = 1; i < parts.size(); ++i) redirected.append("\\").append(parts[i]);
+    if (machine.hive.HasKey(redirected)) {
+      exists = true;
+      return machine.hive.FindKey(redirected);
+    }
+  }
+  exists = machine.hive.HasKey(path);
+  return machine.hive.FindKey(path);
+}
+
+// Names are escaped so that every token is free of spaces and the file stays plain ASCII:
+// %XX for control bytes, space, '%', '@', and all bytes above 0x7E. A lone '@' is the empty
+// (default) value name.
+std::string Escape(std::string_view bytes) {
+  if (bytes.empty()) return "@";
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || b >= 0x7F || c == '%' || c == '@') {
+      out += '%';
+      out += kUpperHexDigits[b >> 4];
+      out += kUpperHexDigits[b & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> Unescape(std::string_view token) {
+  if (token == "@") return std::string();
+  if (token.empty()) return std::nullopt;
+  std::string out;
+  for (size_t i = 0; i < token.size(); ++i) {
+    const auto b = static_cast<unsigned char>(token[i]);
+    if (b <= 0x20 || b >= 0x7F || token[i] == '@') return std::nullopt;
+    if (token[i] != '%') {
+      out += token[i];
+      continue;
+    }
+    if (i + 2 >= token.size()) return std::nullopt;
+    const int high = HexValue(token[i + 1]);
+    const int low = HexValue(token[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
+
+std::string ToHex(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    out += kHexDigits[b >> 4];
+    out += kHexDigits[b & 0xF];
+  }
+  return out;
+}
+
+std::optional<std::string> FromHex(std::string_view hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string out;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const int high = HexValue(hex[i]);
+    const int low = HexValue(hex[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+  }
+  return out;
+}
+
+std::optional<uint32_t> ParseDecimal(std::string_view digits) {
+  if (digits.empty() || digits.size() > 10) return std::nullopt;
+  uint64_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value > 0xFFFFFFFFULL) return std::nullopt;
+  return static_cast<uint32_t>(value);
+}
+
+std::vector<std::string_view> SplitTokens(std::string_view line) {
+  std::vector<std::string_view> tokens;
+  size_t start = 0;
+  for (;;) {
+    const size_t space = line.find(' ', start);
+    tokens.push_back(line.substr(
+        start, space == std::string_view::npos ? std::string_view::npos : space - start));
+    if (space == std::string_view::npos) break;
+    start = space + 1;
+  }
+  return tokens;
+}
+
+}  // namespace
+
+AnsiString RegistryHive::NormalizePath(std::string_view path) {
+  AnsiString out;
+  for (const std::string_view part : SplitPath(path)) {
+    if (!out.empty()) out += '\\';
+    out += part;
+  }
+  return out;
+}
+
+std::string RegistryHive::Fold(std::string_view name) {
+  std::string out(name);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    if (IsCp932LeadByte(b)) {
+      ++i;
+    } else if (b >= 'A' && b <= 'Z') {
+      out[i] = static_cast<char>(b - 'A' + 'a');
+    }
+  }
+  return out;
+}
+
+const RegistryHiveKey* RegistryHive::FindKey(std::string_view path) const {
+  const auto found = keys.find(Fold(NormalizePath(path)));
+  return found == keys.end() ? nullptr : &found->second;
+}
+
+bool RegistryHive::HasKey(std::string_view path) const {
+  const std::string folded = Fold(NormalizePath(path));
+  if (folded.empty() || keys.contains(folded)) return true;  // the root always exists
+  // A key below it starts with the same bytes and a separator; that byte is no separator when it
+  // is the trail byte of a lead byte ending `folded`.
+  if (EndsWithLoneLeadByte(folded)) return false;
+  const std::string prefix = folded + '\\';
+  const auto next = keys.lower_bound(prefix);
+  return next != keys.end() && next->first.starts_with(prefix);
+}
+
+RegistryHiveKey& RegistryHive::AddKey(std::string_view path) {
+  const AnsiString normalized = NormalizePath(path);
+  RegistryHiveKey& key = keys[Fold(normalized)];
+  if (key.path.empty()) key.path = normalized;
+  return key;
+}
+
+void RegistryHive::SetValue(std::string_view path, const AnsiString& name, uint32_t type,
+                            std::string data) {
+  RegistryHiveKey& key = AddKey(path);
+  RegistryValue& value = key.values[Fold(name)];
+  if (value.name.empty()) value.name = name;
+  value.type = type;
+  value.data = std::move(data);
+}
+
+std::optional<RegistryHive> ParseRegistryStore(std::string_view text) {
+  RegistryHive hive;
+  RegistryHiveKey* current = nullptr;
+  bool sawHeader = false;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!sawHeader) {
+      if (line != kStoreHeader) return std::nullopt;
+      sawHeader = true;
+      continue;
+    }
+    if (line.empty() || line.front() == '#') continue;
+    const std::vector<std::string_view> tokens = SplitTokens(line);
+    if (tokens[0] == "key" && tokens.size() == 2) {
+      std::optional<std::string> path = Unescape(tokens[1]);
+      if (!path) return std::nullopt;
+      current = &hive.AddKey(*path);
+    } else if (tokens[0] == "val" && (tokens.size() == 3 || tokens.size() == 4)) {
+      std::optional<std::string> name = Unescape(tokens[1]);
+      std::optional<uint32_t> type = ParseDecimal(tokens[2]);
+      std::optional<std::string> data = FromHex(tokens.size() == 4 ? tokens[3] : "");
+      if (current == nullptr || !name || !type || !data) return std::nullopt;
+      hive.SetValue(current->path, *name, *type, *std::move(data));
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!sawHeader) return std::nullopt;
+  return hive;
+}
+
+std::string FormatRegistryStore(const RegistryHive& hive) {
+  std::string out(kStoreHeader);
+  out += "\n# Tolvane95 Edit settings. Names are code page 932 with %XX escapes; data is hex.\n";
+  for (const auto& [folded, key] : hive.keys) {
+    out += "key " + Escape(key.path) + "\n";
+    for (const auto& [foldedName, value] : key.values) {
+      out += "val " + Escape(value.name) + " " + std::to_string(value.type);
+      if (!value.data.empty()) out += " " + ToHex(value.data);
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+std::string RegistryStorePath() {
+  const char* configHome = getenv("XDG_CONFIG_HOME");
+  std::string folder = configHome != nullptr && configHome[0] == '/' ? std::string(configHome)
+                                                                     : HomeDirectory() + "/.config";
+  return folder + "/" + std::string(kStoreFolder) + "/" + std::string(kStoreFile);
+}
+
+RegistryKey::RegistryKey(RegistryKey&& other) noexcept
+    : root_(other.root_),
+      path_(std::move(other.path_)),
+      access_(other.access_),
+      open_(std::exchange(other.open_, false)),
+      machineValues_(std::move(other.machineValues_)) {}
+
+RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
+  if (this != &other) {
+    root_ = other.root_;
+    path_ = std::move(other.path_);
+    access_ = other.access_;
+    open_ = std::exchange(other.open_, false);
+    machineValues_ = std::move(other.machineValues_);
+  }
+  return *this;
+}
+
+long RegistryKey::Open(RegistryRoot root, const AnsiString& subKey, uint32_t access,
+                       RegistryKey& key) {
+  key.Close();
+  const AnsiString path = RegistryHive::NormalizePath(subKey);
+  if (root == RegistryRoot::LocalMachine) {
+    const std::optional<WineHive> machine = LoadMachineHive();
+    if (!machine) return kErrorFileNotFound;
+    bool exists = false;
+    const RegistryHiveKey* found = FindMachineKey(*machine, path, exists);
+    if (!exists) return kErrorFileNotFound;
+    if (found != nullptr) key.machineValues_ = *found;
+  } else {
+    const std::optional<RegistryHive> store = LoadUserStore();
+    if (!store || !store->HasKey(path)) return kErrorFileNotFound;
+  }
+  key.root_ = root;
+  key.path_ = path;
+  key.access_ = access;
+  key.open_ = true;
+  return kErrorSuccess;
+}
+
+long RegistryKey::Create(RegistryRoot root, const AnsiString& subKey, uint32_t access,
+                         RegistryKey& key) {
+  key.Close();
+  if (root == RegistryRoot::LocalMachine) return kErrorAccessDenied;
+  const AnsiString path = RegistryHive::NormalizePath(subKey);
+  std::optional<RegistryHive> store = LoadUserStore();
+  if (!store) return kErrorAccessDenied;
+  if (!store->HasKey(path)) {
+    store->AddKey(path);
+    if (!SaveUserStore(*store)) return kErrorAccessDenied;
+  }
+  key.root_ = root;
+  key.path_ = path;
+  key.access_ = access;
+  key.open_ = true;
+  return kErrorSuccess;
+}
+
+long RegistryKey::Query(const AnsiString& name, uint32_t* type, void* data, uint32_t& size) const {
+  if (!open_) return kErrorInvalidHandle;
+  if ((access_ & kKeyQueryValue) == 0) return kErrorAccessDenied;
+  const RegistryValue* value = nullptr;
+  std::optional<RegistryHive> store;
+  if (root_ == RegistryRoot::LocalMachine) {
+    const auto found = machineValues_.values.find(RegistryHive::Fold(name));
+    if (found != machineValues_.values.end()) value = &found->second;
+  } else {
+    store = LoadUserStore();
+    const RegistryHiveKey* key = store ? store->FindKey(path_) : nullptr;
+    if (key != nullptr) {
+      const auto found = key->values.find(RegistryHive::Fold(name));
+      if (found != key->values.end()) value = &found->second;
+    }
+  }
+  if (value == nullptr) return kErrorFileNotFound;
+  const auto valueSize = static_cast<uint32_t>(value->data.size());
+  const uint32_t bufferSize = size;
+  size = valueSize;
+  if (type != nullptr) *type = value->type;
+  if (data == nullptr) return kErrorSuccess;
+  if (valueSize > bufferSize) return kErrorMoreData;
+  if (valueSize > 0) std::memcpy(data, value->data.data(), valueSize);
+  return kErrorSuccess;
+}
+
+long RegistryKey::Set(const AnsiString& name, uint32_t type, const void* data, uint32_t size) {
+  if (!open_) return kErrorInvalidHandle;
+  if (root_ == RegistryRoot::LocalMachine || (access_ & kKeySetValue) == 0) {
+    return kErrorAccessDenied;
+  }
+  std::optional<RegistryHive> store = LoadUserStore();
+  if (!store) return kErrorAccessDenied;
+  std::string bytes;
+  if (data != nullptr) bytes.assign(static_cast<const char*>(data), size);
+  store->SetValue(path_, name, type, std::move(bytes));
+  return SaveUserStore(*store) ? kErrorSuccess : kErrorAccessDenied;
+}
+
+void RegistryKey::Close() {
+  open_ = false;
+  path_.clear();
+  access_ = 0;
+  machineValues_ = RegistryHiveKey{};
+}

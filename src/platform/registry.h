@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/ansi_string.h"
+
+// The stand-in for RegOpenKeyExA / RegQueryValueExA / RegCreateKeyExA / RegSetValueExA /
+// RegCloseKey, with Windows status codes. CurrentUser is the editor's own settings file under
+// $XDG_CONFIG_HOME; LocalMachine is the Wine prefix's system.reg, read only.
+
+enum class RegistryRoot { CurrentUser, LocalMachine };
+
+constexpr long kErrorSuccess = 0;
+constexpr long kErrorFileNotFound = 2;
+constexpr long kErrorAccessDenied = 5;
+constexpr long kErrorInvalidHandle = 6;
+constexpr long kErrorMoreData = 234;
+
+constexpr uint32_t kRegNone = 0;
+constexpr uint32_t kRegSz = 1;
+constexpr uint32_t kRegExpandSz = 2;
+constexpr uint32_t kRegBinary = 3;
+constexpr uint32_t kRegDword = 4;
+constexpr uint32_t kRegMultiSz = 7;
+
+constexpr uint32_t kKeyQueryValue = 0x0001;
+constexpr uint32_t kKeySetValue = 0x0002;
+constexpr uint32_t kKeyRead = 0x20019;
+constexpr uint32_t kKeyAllAccess = 0xF003F;
+
+struct RegistryValue {
+  AnsiString name;  // as first written; lookups ignore ASCII letter case
+  uint32_t type = kRegNone;
+  std::string data;  // raw bytes, as RegQueryValueExA hands them out
+};
+
+struct RegistryHiveKey {
+  AnsiString path;  // components joined with '\', no leading or trailing separator
+  std::map<std::string, RegistryValue> values;  // by folded name
+};
+
+// A tree of keys as both stores hold it. Key paths and value names are code page 932 and compare
+// without regard to ASCII letter case, as in the Windows registry; the bytes of a double-byte
+// character are never folded (a trail byte may look like an ASCII letter).
+struct RegistryHive {
+  std::map<std::string, RegistryHiveKey> keys;  // by folded path
+
+  // Drops empty components, so "A\\B\" and "A\B" name the same key.
+  static AnsiString NormalizePath(std::string_view path);
+  static std::string Fold(std::string_view name);
+
+  const RegistryHiveKey* FindKey(std::string_view path) const;
+  // True for a key that exists itself or has keys below it (whose parents Windows would have).
+  bool HasKey(std::string_view path) const;
+  RegistryHiveKey& AddKey(std::string_view path);
+  void SetValue(std::string_view path, const AnsiString& name, uint32_t type, std::string data);
+};
+
+// The editor's own store. Pure functions over text so a fuzzer can drive the parser; nullopt for
+// anything that is not exactly what FormatRegistryStore writes (never a crash, whatever the bytes).
+std::optional<RegistryHive> ParseRegistryStore(std::string_view text);
+std::string FormatRegistryStore(const RegistryHive& hive);
+
+// Where the CurrentUser store lives: $XDG_CONFIG_HOME/tolvane95-edit/registry, with
+// $HOME/.config when XDG_CONFIG_HOME is unset, empty or relative.
+std::string RegistryStorePath();
+
+class RegistryKey {
+ public:
+  RegistryKey() = default;
+  RegistryKey(RegistryKey&& other) noexcept;
+  RegistryKey& operator=(RegistryKey&& other) noexcept;
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+  ~RegistryKey() = default;
+
+  static long Open(RegistryRoot root, const AnsiString& subKey, uint32_t access, RegistryKey& key);
+  // Opens or creates; only CurrentUser is writable.
+  static long Create(RegistryRoot root, const AnsiString& subKey, uint32_t access,
+                     RegistryKey& key);
+
+  // Like RegQueryValueExA: `size` is the buffer size on entry and the value's size on return. A
+  // value larger than the buffer gives kErrorMoreData and copies nothing; a null `data` only
+  // asks for the size. `type` may be null.
+  long Query(const AnsiString& name, uint32_t* type, void* data, uint32_t& size) const;
+  // Persists at once, atomically.
+  long Set(const AnsiString& name, uint32_t type, const void* data, uint32_t size);
+  void Close();
+  bool IsOpen() const { return open_; }
+
+ private:
+  RegistryRoot root_ = RegistryRoot::CurrentUser;
+  AnsiString path_;
+  uint32_t access_ = 0;
+  bool open_ = false;
+  // LocalMachine is read only, so its values are taken once when the key is opened.
+  RegistryHiveKey machineValues_;
+};

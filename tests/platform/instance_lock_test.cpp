@@ -1,0 +1,121 @@
+#include "platform/instance_lock.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "temp_dir.h"
+
+namespace {
+
+constexpr char kName[] = "Tolvane95EditMutex";
+
+// Runs AcquireInstanceLock in a child process, so the test process itself never holds a lock.
+bool AcquireInChild(const std::string& name) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(AcquireInstanceLock(name) ? 0 : 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A child that takes the lock, reports the result through a pipe and waits to be killed.
+class Holder {
+ public:
+  explicit Holder(const std::string& name) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const char acquired = AcquireInstanceLock(name) ? '1' : '0';
+      (void)!write(fds[1], &acquired, 1);
+      for (;;) pause();
+    }
+    close(fds[1]);
+    char result = '0';
+    acquired_ = read(fds[0], &result, 1) == 1 && result == '1';
+    close(fds[0]);
+  }
+  ~Holder() { Kill(); }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+
+  bool Acquired() const { return acquired_; }
+  // However the holder ends, the kernel drops its lock: SIGKILL leaves it no chance to clean up.
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool acquired_ = false;
+};
+
+TEST(InstanceLock, SecondInstanceIsRefusedUntilTheFirstEnds) {
+  TempDir runtime;
+  ScopedEnv env("XDG_RUNTIME_DIR", runtime.Path());
+  Holder first(kName);
+  ASSERT_TRUE(first.Acquired());
+  EXPECT_TRUE(std::filesystem::exists(runtime / (std::string(kName) + ".lock")));
+  EXPECT_FALSE(AcquireInChild(kName));
+  EXPECT_TRUE(AcquireInChild("AnotherName"));
+  first.Kill();
+  EXPECT_TRUE(AcquireInChild(kName));
+}
+
+TEST(InstanceLock, FallsBackToAPrivateFolderInTheTempFolder) {
+  TempDir temp;
+  ScopedEnv tmpdir("TMPDIR", temp.Path());
+  for (const std::optional<std::string>& runtime :
+       std::initializer_list<std::optional<std::string>>{std::nullopt, "", "relative"}) {
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime);
+    const std::string folder = temp / ("tolvane95-edit-" + std::to_string(getuid()));
+    Holder first(kName);
+    ASSERT_TRUE(first.Acquired());
+    struct stat info {};
+    ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/" + kName + ".lock"));
+    EXPECT_FALSE(AcquireInChild(kName));
+  }
+}
+
+// A folder someone else could control is not used; the program then runs without the lock.
+TEST(InstanceLock, UnsafeFallbackFolderMeansNoLock) {
+  enum class Kind { Symlink, OtherOwner, GroupWritable };
+  for (const Kind kind : {Kind::Symlink, Kind::OtherOwner, Kind::GroupWritable}) {
+    TempDir temp;
+    ScopedEnv tmpdir("TMPDIR", temp.Path());
+    ScopedEnv env("XDG_RUNTIME_DIR", std::nullopt);
+    const std::string folder = temp / ("tolvane95-edit-" + std::to_string(getuid()));
+    const std::string elsewhere = temp / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    ASSERT_EQ(chmod(elsewhere.c_str(), 0700), 0);
+    if (kind == Kind::Symlink) {
+      std::filesystem::create_directory_symlink(elsewhere, folder);
+    } else {
+      if (kind == Kind::OtherOwner && getuid() != 0) continue;  // only root can give it away
+      ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+      const int changed = kind == Kind::GroupWritable ? chmod(folder.c_str(), 0770)
+                                                      : chown(folder.c_str(), 4321, 4321);
+      ASSERT_EQ(changed, 0);
+    }
+    Holder first(kName);
+    EXPECT_TRUE(first.Acquired());
+    EXPECT_TRUE(AcquireInChild(kName)) << static_cast<int>(kind);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/" + kName + ".lock"));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "temp_dir.h"
+
+namespace {
+
+constexpr char kEditorKey[] = "Software\\Pelmora\\Tolvane95 Edit";
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  std::string StorePath() const { return config_ / "tolvane95-edit/registry"; }
+  std::string StoreFolder() const { return config_ / "tolvane95-edit"; }
+
+  TempDir config_;
+  TempDir prefix_;
+  ScopedEnv configEnv_{"XDG_CONFIG_HOME", config_.Path()};
+  ScopedEnv prefixEnv_{"WINEPREFIX", prefix_.Path()};
+};
+
+long SetDword(RegistryKey& key, const AnsiString& name, uint32_t value) {
+  return key.Set(name, kRegDword, &value, sizeof value);
+}
+
+long SetString(RegistryKey& key, const AnsiString& name, const AnsiString& text) {
+  return key.Set(name, kRegSz, text.c_str(), static_cast<uint32_t>(text.size() + 1));
+}
+
+struct Read {
+  long status;
+  uint32_t type;
+  std::string data;
+};
+
+Read QueryValue(const RegistryKey& key, const AnsiString& name) {
+  std::vector<char> buffer(256);
+  uint32_t size = static_cast<uint32_t>(buffer.size());
+  uint32_t type = 0xDEAD;
+  const long status = key.Query(name, &type, buffer.data(), size);
+  return {status, type, status == kErrorSuccess ? std::string(buffer.data(), size) : ""};
+}
+
+TEST_F(RegistryTest, ValuesRoundTripWithNamesInAnyLetterCase) {
+  RegistryKey key;
+  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
+            kErrorSuccess);
+  const AnsiString folder =
+      Sjis("C:\\\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\\\xE8\xA1\xA8");  // C:\ゲーム\表
+  ASSERT_EQ(SetDword(key, "SaveSlot", 10), kErrorSuccess);
+  ASSERT_EQ(SetString(key, "LastFolder", folder), kErrorSuccess);
+  ASSERT_EQ(key.Set("", kRegBinary, "\x00\xFF", 2), kErrorSuccess);  // the default value
+  key.Close();
+
+  RegistryKey again;
+  ASSERT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "SOFTWARE\\pelmora\\TOLVANE95 EDIT",
+                              kKeyRead, again),
+            kErrorSuccess);
+  const Read slot = QueryValue(again, "saveslot");
+  EXPECT_EQ(slot.status, kErrorSuccess);
+  EXPECT_EQ(slot.type, kRegDword);
+  EXPECT_EQ(slot.data, std::string("\x0A\x00\x00\x00", 4));
+  const Read last = QueryValue(again, "LASTFOLDER");
+  EXPECT_EQ(last.type, kRegSz);
+  EXPECT_EQ(last.data, folder + '\0');
+  EXPECT_EQ(QueryValue(again, "").data, std::string("\x00\xFF", 2));
+  EXPECT_EQ(QueryValue(again, "Missing").status, kErrorFileNotFound);
+}
+
+// Only ASCII letters fold; a trail byte that looks like a letter is part of its character.
+TEST_F(RegistryTest, DoubleByteNamesAreNotFolded) {
+  RegistryKey key;
+  ASSERT_EQ(
+      RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\\x95\x5C", kKeyAllAccess, key),
+      kErrorSuccess);
+  ASSERT_EQ(SetDword(key, "\x83\x41", 1), kErrorSuccess);  // ア
+  EXPECT_EQ(QueryValue(key, "\x83\x61").status, kErrorFileNotFound);
+  EXPECT_EQ(QueryValue(key, "\x83\x41").status, kErrorSuccess);
+  RegistryKey parent;
+  EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\\x95", kKeyRead, parent),
+            kErrorFileNotFound);  // 表's trail byte 0x5C is not a separator
+  EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "software", kKeyRead, parent),
+            kErrorSuccess);
+}
+
+TEST_F(RegistryTest, QueryReportsSizesLikeRegQueryValueEx) {
+  RegistryKey key;
+  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
+            kErrorSuccess);
+  ASSERT_EQ(SetString(key, "Name", "Tolvane"), kErrorSuccess);  // 8 bytes with the NUL
+  struct Case {
+    uint32_t bufferSize;
+    bool nullData;
+    long status;
+    bool copied;
+  };
+  const Case cases[] = {
+      {0, false, kErrorMoreData, false}, {7, false, kErrorMoreData, false},
+      {8, false, kErrorSuccess, true},   {64, false, kErrorSuccess, true},
+      {0, true, kErrorSuccess, false},
+  };
+  for (const Case& c : cases) {
+    std::string buffer(64, '\xCC');
+    uint32_t size = c.bufferSize;
+    uint32_t type = 0;
+    EXPECT_EQ(key.Query("name", &type, c.nullData ? nullptr : buffer.data(), size), c.status);
+    EXPECT_EQ(size, 8u);
+    EXPECT_EQ(type, kRegSz);
+    EXPECT_EQ(buffer.substr(0, 8), c.copied ? std::string("Tolvane", 8) : std::string(8, '\xCC'));
+  }
+  uint32_t size = 64;
+  char buffer[64];
+  EXPECT_EQ(key.Query("Name", nullptr, buffer, size), kErrorSuccess);  // type may be null
+}
+
+TEST_F(RegistryTest, KeysMustExistToOpen) {
+  RegistryKey key;
+  EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, kEditorKey, kKeyRead, key),
+            kErrorFileNotFound);
+  EXPECT_FALSE(key.IsOpen());
+  uint32_t size = 0;
+  EXPECT_EQ(key.Query("x", nullptr, nullptr, size), kErrorInvalidHandle);
+  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
+            kErrorSuccess);
+  ASSERT_EQ(
+      RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Pelmora Extra", kKeyAllAccess, key),
+      kErrorSuccess);  // sorts between "Software\Pelmora" and the key below it
+  EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Pelmora", kKeyRead, key),
+            kErrorSuccess);  // a parent exists once a key below it does
+  EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Pel", kKeyRead, key),
+            kErrorFileNotFound);
+}
+
+TEST_F(RegistryTest, EachSetKeepsTheOtherKeysAndLeavesOneFile) {
+  RegistryKey first;
+  RegistryKey second;
+  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, "A", kKeyAllAccess, first), 0);
+  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, "B", kKeyAllAccess, second), 0);
+  for (uint32_t i = 0; i < 5; ++i) {
+    ASSERT_EQ(SetDword(first, "One", i), kErrorSuccess);
+    ASSERT_EQ(SetDword(second, "Two", i * 2), kErrorSuccess);
+  }
+  EXPECT_EQ(QueryValue(first, "One").data, std::string("\x04\x00\x00\x00", 4));
+  EXPECT_EQ(QueryValue(second, "Two").data, std::string("\x08\x00\x00\x00", 4));
+
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(StoreFolder())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"registry"});  // no temp file left behind
+  struct stat info {};
+  ASSERT_EQ(stat(StoreFolder().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  const std::optional<RegistryHive> onDisk = ParseRegistryStore(ReadFile(StorePath()));
+  ASSERT_TRUE(onDisk);
+  EXPECT_EQ(onDisk->FindKey("a")->values.at("one").data, std::string("\x04\x00\x00\x00", 4));
+}
+
+TEST_F(RegistryTest, CorruptStoreReadsAsNoKeysAndIsReplacedOnWrite) {
+  std::string allBytes;
+  for (int b = 0; b < 256; ++b) allBytes += static_cast<char>(b);
+  const std::string cases[] = {
+      "",
+      allBytes,
+      "TOLVANE95-EDIT REGISTRY 2\nkey A\n",
+      "TOLVANE95-EDIT REGISTRY 1\nval X 4 0a000000\n",        // value before any key
+      "TOLVANE95-EDIT REGISTRY 1\nkey A\nval X 4 0a00000\n",  // odd hex
+      "TOLVANE95-EDIT REGISTRY 1\nkey A\nval X 99999999999 00\n",
+      "TOLVANE95-EDIT REGISTRY 1\nkey A%4\n",
+      "TOLVANE95-EDIT REGISTRY 1\nkey  A\n",
+  };
+  for (const std::string& text : cases) {
+    std::filesystem::create_directories(StoreFolder());
+    WriteFile(StorePath(), text);
+    RegistryKey key;
+    EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "A", kKeyRead, key), kErrorFileNotFound);
+    ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, "A", kKeyAllAccess, key), 0);
+    ASSERT_EQ(SetDword(key, "X", 7), kErrorSuccess);
+    EXPECT_EQ(QueryValue(key, "X").data, std::string("\x07\x00\x00\x00", 4));
+  }
+}
+
+TEST(RegistryStore, FormatAndParseRoundTripOddNamesAndBytes) {
+  std::string allBytes;
+  for (int b = 0; b < 256; ++b) allBytes += static_cast<char>(b);
+  RegistryHive hive;
+  hive.SetValue("Software\\With Space\\100%\\@home", "", kRegSz, "x");
+  hive.SetValue("Software\\\x95\x5C", "a b%c@d\n", 0x12345678, allBytes);
+  hive.SetValue("Software\\\x95\x5C", "Empty", kRegBinary, "");
+  hive.AddKey("Software\\Lonely");
+  const std::string text = FormatRegistryStore(hive);
+  for (const char c : text) {
+    EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "not plain ASCII: " << int{c};
+  }
+  const std::optional<RegistryHive> parsed = ParseRegistryStore(text);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(FormatRegistryStore(*parsed), text);
+  const RegistryHiveKey* odd = parsed->FindKey("software\\\x95\x5C");
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(odd->values.at("a b%c@d\n").data, allBytes);
+  EXPECT_EQ(odd->values.at("a b%c@d\n").type, 0x12345678u);
+  EXPECT_EQ(odd->values.at("empty").data, "");
+  EXPECT_TRUE(parsed->HasKey("Software\\Lonely"));
+  EXPECT_EQ(parsed->FindKey("SOFTWARE\\WITH SPACE\\100%\\@HOME")->values.at("").data, "x");
+}
+
+// Every truncation and many single-byte damages of a valid store: never a crash (run under the
+// sanitizers in CI), and a damaged store either parses or is refused as a whole.
+TEST(RegistryStore, ParserSurvivesDamagedText) {
+  RegistryHive hive;
+  hive.SetValue("Software\\Pelmora", "Name", kRegSz, "\x83\x41\x00");
+  hive.SetValue("Software\\Pelmora", "", kRegDword, std::string(4, '\x01'));
+  const std::string text = FormatRegistryStore(hive);
+  for (size_t length = 0; length <= text.size(); ++length) {
+    (void)ParseRegistryStore(text.substr(0, length));
+  }
+  for (size_t i = 0; i < text.size(); ++i) {
+    for (const char replacement : {'\0', '\n', ' ', '%', '@', '\xFF', 'g'}) {
+      std::string damaged = text;
+      damaged[i] = replacement;
+      (void)ParseRegistryStore(damaged);
+    }
+  }
+}
+
+TEST_F(RegistryTest, UnwritableStoreGivesAccessDenied) {
+  RegistryKey key;
+  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key), 0);
+  ASSERT_EQ(SetDword(key, "Kept", 1), kErrorSuccess);
+
+  // A regular file where the folder belongs: nothing can be written, even by root.
+  std::filesystem::rename(StoreFolder(), config_ / "moved");
+  WriteFile(StoreFolder(), "not a folder");
+  EXPECT_EQ(SetDword(key, "Kept", 2), kErrorAccessDenied);
+  RegistryKey other;
+  EXPECT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, "Other", kKeyAllAccess, other),
+            kErrorAccessDenied);
+  EXPECT_FALSE(other.IsOpen());
+  std::filesystem::remove(StoreFolder());
+
+  // A store that is there but cannot be read must not be replaced by one without its keys.
+  std::filesystem::create_directories(StorePath());
+  EXPECT_EQ(SetDword(key, "Kept", 3), kErrorAccessDenied);
+  EXPECT_TRUE(std::filesystem::is_directory(StorePath()));
+  std::filesystem::remove(StorePath());
+
+  {
+    ScopedEnv unusable("XDG_CONFIG_HOME", "/dev/null");
+    EXPECT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, "Other", kKeyAllAccess, other),
+              kErrorAccessDenied);
+  }
+}
+
+TEST_F(RegistryTest, ConfigFolderFallsBackToHome) {
+  for (const std::optional<std::string>& value :
+       std::initializer_list<std::optional<std::string>>{std::nullopt, "", "relative/dir"}) {
+    ScopedEnv config("XDG_CONFIG_HOME", value);
+    ScopedEnv home("HOME", config_.Path());
+    EXPECT_EQ(RegistryStorePath(), config_.Path() + "/.config/tolvane95-edit/registry");
+  }
+  EXPECT_EQ(RegistryStorePath(), StorePath());
+}
+
+TEST_F(RegistryTest, ReadOnlyAccessCannotSet) {
+  RegistryKey key;
+  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, kEditorKey, kKeyRead, key), 0);
+  EXPECT_EQ(SetDword(key, "X", 1), kErrorAccessDenied);
+}
+
+constexpr char kSystemReg[] =
+    "WINE REGISTRY Version 2\n"
+    ";; All keys relative to \\\\Machine\n"
+    "\n"
+    "[Software\\\\Varnhold\\\\Tolvane\\\\1.0] 1700000000\n"
+    "#time=1da2b3c4d5e6f70\n"
+    "\"InstallDir\"=\"C:\\\\Games\\\\\\x30c8\\x30eb\"\n"
+    "\"Version\"=dword:0000005f\n";
+
+TEST_F(RegistryTest, LocalMachineReadsTheWinePrefixAndNeverWrites) {
+  RegistryKey key;
+  EXPECT_EQ(RegistryKey::Open(RegistryRoot::LocalMachine, "Software\\Varnhold\\Tolvane\\1.0",
+                              kKeyRead, key),
+            kErrorFileNotFound);  // no system.reg yet
+  WriteFile(prefix_ / "system.reg", kSystemReg);
+  ASSERT_EQ(RegistryKey::Open(RegistryRoot::LocalMachine, "software\\VARNHOLD\\tolvane\\1.0",
+                              kKeyAllAccess, key),
+            kErrorSuccess);
+  const Read dir = QueryValue(key, "installdir");
+  EXPECT_EQ(dir.type, kRegSz);
+  EXPECT_EQ(dir.data, "C:\\Games\\\x83\x67\x83\x8B" + std::string(1, '\0'));  // トル
+  EXPECT_EQ(QueryValue(key, "Version").data, std::string("\x5F\x00\x00\x00", 4));
+  EXPECT_EQ(SetDword(key, "Version", 1), kErrorAccessDenied);
+  RegistryKey created;
+  EXPECT_EQ(RegistryKey::Create(RegistryRoot::LocalMachine, "Software\\Varnhold\\Tolvane\\1.0",
+                                kKeyAllAccess, created),
+            kErrorAccessDenied);
+  EXPECT_EQ(ReadFile(prefix_ / "system.reg"), kSystemReg);
+  EXPECT_FALSE(std::filesystem::exists(StorePath()));
+
+  WriteFile(prefix_ / "system.reg", std::string("REGEDIT4\n") + (kSystemReg + 24));
+  EXPECT_EQ(RegistryKey::Open(RegistryRoot::LocalMachine, "Software\\Varnhold", kKeyRead, key),
+            kErrorFileNotFound);
+}
+
+// In a 64-bit prefix the 32-bit game's installer wrote below Wow6432Node.
+TEST_F(RegistryTest, LocalMachineSeesWhatA32BitProgramSeesInA64BitPrefix) {
+  WriteFile(
+      prefix_ / "system.reg",
+      "WINE REGISTRY Version 2\n#arch=win64\n\n"
+      "[Software\\\\Wow6432Node\\\\Varnhold\\\\Tolvane\\\\1.0] 1\n\"Version\"=dword:00000002\n"
+      "[Software\\\\Other] 1\n\"A\"=dword:00000001\n");
+  RegistryKey key;
+  ASSERT_EQ(RegistryKey::Open(RegistryRoot::LocalMachine, "Software\\Varnhold\\Tolvane\\1.0",
+                              kKeyRead, key),
+            kErrorSuccess);
+  EXPECT_EQ(QueryValue(key, "Version").data, std::string("\x02\x00\x00\x00", 4));
+  ASSERT_EQ(RegistryKey::Open(RegistryRoot::LocalMachine, "Software\\Other", kKeyRead, key),
+            kErrorSuccess);  // keys only outside the redirected view are still found
+}
+
+}  // namespace
