@@ -1,0 +1,225 @@
+#include "gui/control_views.h"
+
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QPainter>
+#include <algorithm>
+
+#include "gui/text.h"
+#include "platform/cp932.h"
+#include "platform/forms.h"
+#include "resources/layout.h"
+
+namespace {
+
+void PlaceAndStyle(QWidget* widget, const TControl& control) {
+  widget->setGeometry(control.Left(), control.Top(), control.Width(), control.Height());
+  const QFont font = ToQFont(control.Font());
+  if (widget->font() != font) widget->setFont(font);
+  widget->setHidden(!control.Visible());
+}
+
+}  // namespace
+
+Cp932Validator::Cp932Validator(EditBox* box) : QValidator(box), box_(box) {}
+
+QValidator::State Cp932Validator::validate(QString& input, int&) const {
+  const std::optional<AnsiString> bytes = box_->ProposedBytes(input);
+  if (!bytes) return Invalid;
+  return box_->Control().AcceptsTyped(*bytes) ? Acceptable : Invalid;
+}
+
+EditBox::EditBox(TMaskEdit& control, QWidget* parent) : QLineEdit(parent), control_(control) {
+  setObjectName(QString::fromStdString(control.Name()));
+  setFocusPolicy(Qt::StrongFocus);
+  // No maxLength of Qt's own: the program writes texts longer than the user may type.
+  setValidator(new Cp932Validator(this));
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { UserEdited(text); });
+  control_.SetPeer(this);
+  Refresh();
+}
+
+void EditBox::Refresh() {
+  PlaceAndStyle(this, control_);
+  const bool ime = control_.ImeMode() != TImeMode::Disable;
+  if (testAttribute(Qt::WA_InputMethodEnabled) != ime) {
+    setAttribute(Qt::WA_InputMethodEnabled, ime);
+    if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+  }
+  Show(control_.Text());
+}
+
+void EditBox::Show(const AnsiString& bytes) {
+  if (bytes == shownBytes_ && text() == shownText_) return;
+  // One segment per character, so that an edit can keep the exact bytes of what it leaves.
+  segments_.clear();
+  shownText_.clear();
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t length =
+        IsCp932LeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
+    Segment segment{bytes.substr(i, length), ToQString(bytes.substr(i, length))};
+    shownText_ += segment.text;
+    segments_.push_back(std::move(segment));
+    i += length;
+  }
+  shownBytes_ = bytes;
+  if (text() == shownText_) return;
+  // Where the user is typing, the cursor stays where it was; elsewhere the start shows.
+  const int cursor = hasFocus() ? cursorPosition() : 0;
+  setText(shownText_);
+  setCursorPosition(std::min(cursor, static_cast<int>(shownText_.size())));
+}
+
+std::optional<AnsiString> EditBox::ProposedBytes(const QString& proposed) const {
+  const QString& old = shownText_;
+  const qsizetype common = std::min(old.size(), proposed.size());
+  qsizetype prefix = 0;
+  while (prefix < common && old[prefix] == proposed[prefix]) ++prefix;
+  qsizetype suffix = 0;
+  while (suffix < common - prefix &&
+         old[old.size() - 1 - suffix] == proposed[proposed.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  // Widen the changed part to whole characters; what lies outside it keeps its bytes.
+  AnsiString head;
+  qsizetype headLength = 0;
+  size_t first = 0;
+  while (first < segments_.size() && headLength + segments_[first].text.size() <= prefix) {
+    head += segments_[first].bytes;
+    headLength += segments_[first].text.size();
+    ++first;
+  }
+  AnsiString tail;
+  qsizetype tailLength = 0;
+  size_t end = segments_.size();
+  while (end > first && tailLength + segments_[end - 1].text.size() <= suffix) {
+    --end;
+    tail.insert(0, segments_[end].bytes);
+    tailLength += segments_[end].text.size();
+  }
+  const QString middle = proposed.mid(headLength, proposed.size() - headLength - tailLength);
+  const std::optional<AnsiString> middleBytes = Utf8ToCp932(middle.toStdString());
+  if (!middleBytes) return std::nullopt;
+  return head + *middleBytes + tail;
+}
+
+void EditBox::UserEdited(const QString& text) {
+  // The validator has let the text through, so the conversion succeeds.
+  const AnsiString bytes = ProposedBytes(text).value_or(Utf8ToCp932Lossy(text.toStdString()));
+  // A character that maps one way (U+00A5 -> 0x5C) now shows as what the box holds.
+  Show(bytes);
+  control_.UserSetText(bytes);
+}
+
+void EditBox::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  if (TForm* form = control_.Owner()) form->UserFocused(&control_);
+}
+
+SpinnerView::SpinnerView(TUpDown& control, QWidget* parent)
+    : QWidget(parent), control_(control), up_(new QToolButton(this)), down_(new QToolButton(this)) {
+  setObjectName(QString::fromStdString(control.Name()));
+  setFocusPolicy(Qt::NoFocus);
+  const auto setUp = [this](QToolButton* button, Qt::ArrowType arrow, TUDBtnType step) {
+    button->setArrowType(arrow);
+    button->setFocusPolicy(Qt::NoFocus);
+    // Held down, the arrow repeats; the press and every repeat are one step each.
+    button->setAutoRepeat(true);
+    connect(button, &QAbstractButton::pressed, this, [this, step] { control_.UserStep(step); });
+  };
+  setUp(up_, Qt::UpArrow, TUDBtnType::Next);
+  setUp(down_, Qt::DownArrow, TUDBtnType::Prev);
+  control_.SetPeer(this);
+  Refresh();
+}
+
+void SpinnerView::Refresh() { PlaceAndStyle(this, control_); }
+
+void SpinnerView::resizeEvent(QResizeEvent*) {
+  const int upper = height() / 2;
+  up_->setGeometry(0, 0, width(), upper);
+  down_->setGeometry(0, upper, width(), height() - upper);
+}
+
+LabelView::LabelView(TLabel& control, QWidget* parent) : QLabel(parent), control_(control) {
+  setObjectName(QString::fromStdString(control.Name()));
+  setTextFormat(Qt::PlainText);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setFocusPolicy(Qt::NoFocus);
+  control_.SetPeer(this);
+  Refresh();
+}
+
+void LabelView::Refresh() {
+  PlaceAndStyle(this, control_);
+  setText(ToQString(control_.Caption()));
+  // Opaque labels paint the window's own colour over whatever lies beneath.
+  setAutoFillBackground(control_.Opaque());
+  setBackgroundRole(QPalette::Window);
+  if (control_.AutoSize()) adjustSize();
+}
+
+ShapeView::ShapeView(TShape& control, QWidget* parent) : QWidget(parent), control_(control) {
+  setObjectName(QString::fromStdString(control.Name()));
+  setFocusPolicy(Qt::NoFocus);
+  control_.SetPeer(this);
+  Refresh();
+}
+
+void ShapeView::Refresh() { PlaceAndStyle(this, control_); }
+
+void ShapeView::paintEvent(QPaintEvent*) {
+  // A rectangle with a black one-pixel pen and a white brush; one pixel high it is a line.
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  painter.setPen(QPen(Qt::black, 0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(0, 0, width() - 1, height() - 1);
+}
+
+SpeedButtonView::SpeedButtonView(TSpeedButton& control, QWidget* parent)
+    : QToolButton(parent), control_(control) {
+  setObjectName(QString::fromStdString(control.Name()));
+  setFocusPolicy(Qt::NoFocus);
+  // Checked is only the pressed look; the control decides whether the button is down.
+  setCheckable(true);
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    control_.UserClick();
+    // Qt toggled the look by itself; show what the group really holds.
+    Refresh();
+  });
+  control_.SetPeer(this);
+  Refresh();
+}
+
+void SpeedButtonView::Refresh() {
+  PlaceAndStyle(this, control_);
+  setText(ToQString(control_.Caption()));
+  setChecked(control_.Down());
+}
+
+StatusBarView::StatusBarView(TStatusBar& control, QWidget* parent)
+    : QLabel(parent), control_(control) {
+  setObjectName(QString::fromStdString(control.Name()));
+  setTextFormat(Qt::PlainText);
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  setIndent(2);
+  setFocusPolicy(Qt::NoFocus);
+  control_.SetPeer(this);
+  Refresh();
+}
+
+void StatusBarView::Refresh() {
+  const QFont font = ToQFont(control_.Font());
+  if (this->font() != font) setFont(font);
+  setHidden(!control_.Visible());
+  setText(ToQString(control_.SimpleText()));
+  if (parentWidget()) Place(parentWidget()->size());
+}
+
+void StatusBarView::Place(QSize clientSize) {
+  const int barHeight = control_.Height() > 0 ? control_.Height() : kStatusBarHeight;
+  setGeometry(0, clientSize.height() - barHeight, clientSize.width(), barHeight);
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+// One Qt widget per headless control. Each mirrors its control through the control's peer
+// and hands user input back to the control; none of them decides anything itself.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QValidator>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "platform/controls.h"
+
+class EditBox;
+
+// Lets through only what the edit box's control accepts from the user: text that code page
+// 932 can hold and that keeps within MaxLength (counted in bytes).
+class Cp932Validator : public QValidator {
+ public:
+  Cp932Validator(EditBox* box);
+  State validate(QString& input, int& pos) const override;
+
+ private:
+  EditBox* box_;
+};
+
+class EditBox : public QLineEdit, public Peer {
+ public:
+  EditBox(TMaskEdit& control, QWidget* parent);
+  TMaskEdit& Control() const { return control_; }
+  void Refresh() override;
+
+  // The bytes the edit box would hold if the user turned its text into `proposed`. The parts
+  // the user left alone keep their exact bytes, even where they are not valid code page 932
+  // and only show as U+FFFD; nothing if the changed part has a character without a code page
+  // 932 form.
+  std::optional<AnsiString> ProposedBytes(const QString& proposed) const;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  struct Segment {
+    AnsiString bytes;  // one character's bytes
+    QString text;      // how it shows
+  };
+  void Show(const AnsiString& bytes);
+  void UserEdited(const QString& text);
+
+  TMaskEdit& control_;
+  AnsiString shownBytes_;
+  QString shownText_;
+  std::vector<Segment> segments_;
+};
+
+class SpinnerView : public QWidget, public Peer {
+ public:
+  SpinnerView(TUpDown& control, QWidget* parent);
+  QToolButton* UpButton() const { return up_; }
+  QToolButton* DownButton() const { return down_; }
+  void Refresh() override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  TUpDown& control_;
+  QToolButton* up_;
+  QToolButton* down_;
+};
+
+class LabelView : public QLabel, public Peer {
+ public:
+  LabelView(TLabel& control, QWidget* parent);
+  void Refresh() override;
+
+ private:
+  TLabel& control_;
+};
+
+class ShapeView : public QWidget, public Peer {
+ public:
+  ShapeView(TShape& control, QWidget* parent);
+  void Refresh() override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  TShape& control_;
+};
+
+class SpeedButtonView : public QToolButton, public Peer {
+ public:
+  SpeedButtonView(TSpeedButton& control, QWidget* parent);
+  void Refresh() override;
+
+ private:
+  TSpeedButton& control_;
+};
+
+// A status bar in simple mode: one text across the bottom edge of the client area.
+class StatusBarView : public QLabel, public Peer {
+ public:
+  StatusBarView(TStatusBar& control, QWidget* parent);
+  void Refresh() override;
+  // Puts the bar on the bottom edge of a client area of this size.
+  void Place(QSize clientSize);
+
+ private:
+  TStatusBar& control_;
+};

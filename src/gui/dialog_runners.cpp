@@ -1,0 +1,66 @@
+#include "gui/dialog_runners.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "gui/text.h"
+#include "platform/cp932.h"
+
+QString ToQtFilter(const AnsiString& filter) {
+  const QStringList parts = ToQString(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+int QtMessageBoxRunner::Show(const AnsiString& text, const AnsiString& caption, unsigned flags) {
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  switch (flags & 0xF0u) {
+    case kMbIconStop:
+      icon = QMessageBox::Critical;
+      break;
+    case 0x20u:
+      icon = QMessageBox::Question;
+      break;
+    case kMbIconExclamation:
+      icon = QMessageBox::Warning;
+      break;
+    case 0x40u:
+      icon = QMessageBox::Information;
+      break;
+    default:
+      break;
+  }
+  QMessageBox box(icon, ToQString(caption), ToQString(text), QMessageBox::Ok, parent_.data());
+  // The program's texts are never markup (a path may hold '<').
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+  // Every box of this program offers only OK, and closing it counts as OK as on Windows.
+  return kIdOk;
+}
+
+std::optional<AnsiString> QtFileDialogRunner::Run(const FileDialogRequest& request) {
+  QFileDialog dialog(parent_.data());
+  // Qt's own dialog, so that the two promises below hold on every desktop.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // No must-exist test on open and no overwrite prompt on save: the commands check the file.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setAcceptMode(request.kind == FileDialogKind::Save ? QFileDialog::AcceptSave
+                                                            : QFileDialog::AcceptOpen);
+  const QString filter = ToQtFilter(request.filter);
+  if (!filter.isEmpty()) dialog.setNameFilter(filter);
+  if (!request.initialDir.empty()) dialog.setDirectory(ToQString(request.initialDir));
+  if (!request.fileName.empty()) dialog.selectFile(ToQString(request.fileName));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return std::nullopt;
+  // A name code page 932 cannot hold keeps '?' in its place and then fails to open, as a
+  // wide name does when Windows turns it into an ANSI one.
+  return Utf8ToCp932Lossy(chosen.first().toStdString());
+}

@@ -1,0 +1,45 @@
+#include "gui/qt_host.h"
+
+#include <QEventLoop>
+#include <QLibraryInfo>
+
+#include "app/form.h"
+#include "gui/main_window.h"
+#include "gui/text.h"
+#include "platform/application.h"
+
+QtHost::QtHost(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+
+QtHost::~QtHost() {
+  TFileDialog::SetRunner(nullptr);
+  if (application_ && Application == application_) application_->SetMessageBoxRunner(nullptr);
+}
+
+void QtHost::Initialise(TApplication& application) {
+  qtApplication_ = std::make_unique<QApplication>(argc_, argv_);
+  // The window closes the loop itself when the form has closed.
+  QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's own buttons and dialogs speak the program's language.
+  if (qtTranslator_.load(QStringLiteral("qtbase_ja"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtTranslator_);
+  }
+  InstallFontSubstitutions();
+  QApplication::setFont(WindowFont());
+
+  application_ = &application;
+  application.SetMessageBoxRunner(&messageBoxes_);
+  TFileDialog::SetRunner(&fileDialogs_);
+}
+
+void QtHost::RunMessageLoop(TForm1& form) {
+  MainWindow window(form);
+  messageBoxes_.SetParent(&window);
+  fileDialogs_.SetParent(&window);
+  QEventLoop loop;
+  window.SetOnClosed([&loop] { loop.quit(); });
+  window.ShowCentred();
+  if (!form.Closed()) loop.exec();
+  messageBoxes_.SetParent(nullptr);
+  fileDialogs_.SetParent(nullptr);
+}

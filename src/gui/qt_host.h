@@ -1,0 +1,30 @@
+#pragma once
+
+// Hosts the editor in Qt: the application object, Japanese translations and fonts, the real
+// message boxes and file dialogs, and the window's message loop.
+
+#include <QApplication>
+#include <QTranslator>
+#include <memory>
+
+#include "app/startup.h"
+#include "gui/dialog_runners.h"
+
+class QtHost : public EditorHost {
+ public:
+  // argc and argv must outlive the host, as QApplication asks.
+  QtHost(int& argc, char** argv);
+  ~QtHost() override;
+
+  void Initialise(TApplication& application) override;
+  void RunMessageLoop(TForm1& form) override;
+
+ private:
+  int& argc_;
+  char** argv_;
+  std::unique_ptr<QApplication> qtApplication_;
+  QTranslator qtTranslator_;
+  QtMessageBoxRunner messageBoxes_;
+  QtFileDialogRunner fileDialogs_;
+  TApplication* application_ = nullptr;
+};
