@@ -1,0 +1,115 @@
+#include <array>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "app/form.h"
+#include "platform/application.h"
+#include "platform/cp932.h"
+#include "platform/files.h"
+#include "savefile/path_split.h"
+
+namespace {
+
+// The flag bytes of "Flag08" that open the music room and every character's pictures.
+struct FlagRange {
+  uint32_t first;  // both ends included
+  uint32_t last;
+};
+constexpr std::array<FlagRange, 3> kFlagRanges{{{656, 2879}, {3088, 3127}, {3200, 3711}}};
+// A file must reach past the last flag to be rewritten.
+constexpr uint32_t kFlagFileMinSize = kFlagRanges.back().last + 1;
+
+constexpr const char* kFlagFilter = "フラグファイル|Flag08";
+constexpr const char* kFlagFileName = "Flag08";
+
+constexpr const char* kErrorTitle = "エラー";
+constexpr const char* kCannotOpen = "ファイルが開けません";
+constexpr const char* kNotFlagFile = "フラグファイルではありません";
+constexpr const char* kCannotWrite = "ファイルに書き込めません";
+constexpr const char* kDoneTitle = "Tolvane for Windows95";
+constexpr const char* kDone = "書き換えました";
+
+void ShowError(const char* text) {
+  Application->MessageBox(Sjis(text), Sjis(kErrorTitle), kMbIconExclamation);
+}
+
+// File > Open shares the dialog: its own filter and preset name come back however the command
+// ends, an exception included.
+class DialogPresetKeeper {
+ public:
+  explicit DialogPresetKeeper(TOpenDialog& dialog)
+      : dialog_(dialog), filter_(dialog.Filter()), fileName_(dialog.FileName()) {}
+  ~DialogPresetKeeper() {
+    dialog_.SetFilter(filter_);
+    dialog_.SetFileName(fileName_);
+  }
+  DialogPresetKeeper(const DialogPresetKeeper&) = delete;
+  DialogPresetKeeper& operator=(const DialogPresetKeeper&) = delete;
+
+ private:
+  TOpenDialog& dialog_;
+  AnsiString filter_;
+  AnsiString fileName_;
+};
+
+}  // namespace
+
+void TForm1::KONN1Click(TObject*) { RewriteFlagFile(1); }
+void TForm1::KC1Click(TObject*) { RewriteFlagFile(0); }
+
+void TForm1::RewriteFlagFile(uint8_t value) {
+  OpenDialog.SetInitialDir(SaveFolder);
+  const DialogPresetKeeper keeper(OpenDialog);
+  OpenDialog.SetFilter(Sjis(kFlagFilter));
+  OpenDialog.SetFileName(kFlagFileName);
+  if (!OpenDialog.Execute()) return;
+
+  const AnsiString path = OpenDialog.FileName();
+  // Write-through, so that "rewritten" is only said once the bytes are on the disk.
+  FileHandle file = FileHandle::OpenExisting(path, true);
+  const std::optional<uint32_t> size = file.IsOpen() ? file.Size() : std::nullopt;
+  if (!size) {
+    ShowError(kCannotOpen);
+    return;
+  }
+
+  std::vector<uint8_t> buffer;
+  try {
+    buffer.resize(*size);
+  } catch (const std::bad_alloc&) {
+    ShowError(kCannotOpen);
+    return;
+  }
+
+  // The folder the user went to is where the dialogs start next, whatever the file turns out
+  // to be.
+  if (const std::optional<PathParts> parts = SplitPath(path)) SaveFolder = parts->folder;
+
+  if (*size < kFlagFileMinSize) {
+    ShowError(kNotFlagFile);
+    return;
+  }
+
+  // A read that fails or stops short would write back a mix of old and new bytes: write
+  // nothing then.
+  uint32_t bytesRead = 0;
+  if (!file.Read(buffer.data(), *size, bytesRead) || bytesRead != *size || !file.SeekToStart()) {
+    ShowError(kCannotWrite);
+    return;
+  }
+
+  for (const FlagRange& range : kFlagRanges) {
+    for (uint32_t offset = range.first; offset <= range.last; ++offset) buffer[offset] = value;
+  }
+
+  uint32_t bytesWritten = 0;
+  const bool written = file.Write(buffer.data(), bytesRead, bytesWritten);
+  file.Close();
+  if (!written || bytesWritten != bytesRead) {
+    ShowError(kCannotWrite);
+    return;
+  }
+  Application->MessageBox(Sjis(kDone), Sjis(kDoneTitle), kMbOk);
+}
