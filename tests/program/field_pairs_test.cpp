@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "support.h"
+
+namespace {
+
+constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
+
+using FieldPairsTest = FormTest;
+
+TEST_F(FieldPairsTest, ClampTextFollowsAtolThenHoldsTheRange) {
+  struct Case {
+    std::string text;
+    int32_t low, high, expected;
+  };
+  const std::vector<Case> cases = {
+      // Empty gives 0 and is not clamped.
+      {"", 1, 12, 0},
+      {"", -5, -1, 0},
+      // The six C spaces may lead; nothing else counts as space.
+      {" \t\n\v\f\r42", kIntMin, kIntMax, 42},
+      {"\x08"
+       "42",
+       kIntMin, kIntMax, 0},
+      {"\xA0"
+       "42",
+       kIntMin, kIntMax, 0},
+      {Sjis("　42"), kIntMin, kIntMax, 0},
+      {"42 ", kIntMin, kIntMax, 42},
+      // One optional sign, right before the digits.
+      {"+42", kIntMin, kIntMax, 42},
+      {"-42", kIntMin, kIntMax, -42},
+      {"  -42", kIntMin, kIntMax, -42},
+      {"+-42", kIntMin, kIntMax, 0},
+      {"--42", kIntMin, kIntMax, 0},
+      {"- 42", kIntMin, kIntMax, 0},
+      {"-", kIntMin, kIntMax, 0},
+      // Digits up to the first other byte.
+      {"007", kIntMin, kIntMax, 7},
+      {"12abc", kIntMin, kIntMax, 12},
+      {"1 2", kIntMin, kIntMax, 1},
+      {"0x1F", kIntMin, kIntMax, 0},
+      {"abc", kIntMin, kIntMax, 0},
+      {Sjis("１２"), kIntMin, kIntMax, 0},
+      // 32-bit multiply-add wraps like the old int did.
+      {"2147483647", kIntMin, kIntMax, kIntMax},
+      {"2147483648", kIntMin, kIntMax, kIntMin},
+      {"-2147483648", kIntMin, kIntMax, kIntMin},
+      {"4294967296", kIntMin, kIntMax, 0},
+      {"4294967551", 0, 255, 255},
+      {"4294967297", 0, 255, 1},
+      {"-4294967295", kIntMin, kIntMax, 1},
+      {"12345678901", kIntMin, kIntMax, -539222987},
+      {"99999999999999999999", kIntMin, kIntMax, 1661992959},
+      {"999999999", 0, 255, 255},
+      {"12345678901", 0, 255, 0},
+      // High is tested before low.
+      {"300", 0, 255, 255},
+      {"-3", 0, 255, 0},
+      {"5", 10, 3, 3},
+      {"1", 10, 3, 10},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(form->ClampText(c.text, c.low, c.high), c.expected)
+        << "text \"" << c.text << "\" in " << c.low << ".." << c.high;
+  }
+}
+
+struct Typed {
+  int pair;
+  std::string text;
+  std::string box;
+  int position;
+};
+
+TEST_F(FieldPairsTest, TypedTextIsClampedAndRewritten) {
+  const std::vector<Typed> cases = {
+      {1, "300", "255", 255}, {7, "300", "255", 255},   {13, "300", "255", 255},
+      {1, "12abc", "12", 12}, {2, "abc", "0", 0},       {3, "-", "0", 0},
+      {4, "-5", "0", 0},      {5, "007", "7", 7},       {6, "+7", "7", 7},
+      {8, " 7", "7", 7},      {9, "255", "255", 255},   {13, "123456789", "255", 255},
+      {19, "20", "15", 15},   {23, "20", "15", 15},     {21, "9", "9", 9},
+      {18, "250", "200", 2},  {18, "99", "0", 0},       {18, "999999", "999900", 9999},
+      {18, "-500", "0", 0},   {18, "1234", "1200", 12}, {16, "24", "23", 23},
+      {17, "57", "55", 55},   {17, "-1", "0", 0},       {14, "13", "12", 12},
+      {14, "0", "1", 1},      {14, "00", "1", 1},       {15, "32", "31", 31},
+  };
+  for (const Typed& c : cases) {
+    TMaskEdit& edit = *form->PairEdits()[static_cast<size_t>(c.pair - 1)];
+    const TUpDown& spinner = *form->PairSpinners()[static_cast<size_t>(c.pair - 1)];
+    edit.UserSetText(c.text);
+    EXPECT_EQ(edit.Text(), c.box) << "pair " << c.pair << " typed \"" << c.text << "\"";
+    EXPECT_EQ(spinner.Position(), c.position) << "pair " << c.pair << " typed \"" << c.text << "\"";
+  }
+}
+
+TEST_F(FieldPairsTest, LeadingZerosAndSignsAreRewrittenEvenWhenTheValueStays) {
+  for (const char* typed : {"007", "+7", " 7"}) {
+    form->MaskEdit4.UserSetText("7");
+    form->MaskEdit4.UserSetText(typed);
+    EXPECT_EQ(form->MaskEdit4.Text(), "7") << typed;
+    EXPECT_EQ(form->UpDown4.Position(), 7) << typed;
+  }
+}
+
+TEST_F(FieldPairsTest, ClearingABoxLeavesTheBottomOfItsTypedRange) {
+  for (int pair = 1; pair <= 23; ++pair) {
+    TMaskEdit& edit = *form->PairEdits()[static_cast<size_t>(pair - 1)];
+    const TUpDown& spinner = *form->PairSpinners()[static_cast<size_t>(pair - 1)];
+    edit.UserSetText(pair == 18 ? "500" : "5");
+    ASSERT_NE(spinner.Position(), 0) << pair;
+    edit.UserSetText("");
+    const bool calendar = pair == 14 || pair == 15;
+    EXPECT_EQ(edit.Text(), calendar ? "1" : "0") << "pair " << pair;
+    EXPECT_EQ(spinner.Position(), calendar ? 1 : 0) << "pair " << pair;
+  }
+}
+
+// Counts the runs of a box's change handler and how deeply they nest, while it lives.
+class ChangeProbe {
+ public:
+  explicit ChangeProbe(TMaskEdit& edit) : edit_(edit), inner_(edit.OnChange) {
+    edit_.OnChange = [this](TObject* sender) {
+      ++runs;
+      deepest = std::max(deepest, ++depth_);
+      inner_(sender);
+      --depth_;
+    };
+  }
+  ~ChangeProbe() { edit_.OnChange = inner_; }
+  ChangeProbe(const ChangeProbe&) = delete;
+  ChangeProbe& operator=(const ChangeProbe&) = delete;
+
+  int runs = 0;
+  int deepest = 0;
+
+ private:
+  TMaskEdit& edit_;
+  TNotifyEvent inner_;
+  int depth_ = 0;
+};
+
+TEST_F(FieldPairsTest, TheChangeRuleNestsAtMostThreeDeep) {
+  struct Case {
+    int pair;
+    std::string before, typed;
+    int runs, deepest;
+  };
+  const std::vector<Case> cases = {
+      {1, "5", "6", 1, 1},    // already normal: the write-back raises nothing
+      {1, "5", "300", 2, 2},  // rewritten once
+      {1, "5", "", 2, 2},     // empty -> "0", which is normal for a heroine
+      {18, "500", "", 2, 2},  // empty money -> "0"
+      {14, "5", "", 3, 3},    // empty month -> "0" -> "1"
+      {15, "5", "", 3, 3},    // empty day -> "0" -> "1"
+  };
+  for (const Case& c : cases) {
+    TMaskEdit& edit = *form->PairEdits()[static_cast<size_t>(c.pair - 1)];
+    edit.UserSetText(c.before);
+    ChangeProbe probe(edit);
+    edit.UserSetText(c.typed);
+    EXPECT_EQ(probe.runs, c.runs) << "pair " << c.pair << " typed \"" << c.typed << "\"";
+    EXPECT_EQ(probe.deepest, c.deepest) << "pair " << c.pair << " typed \"" << c.typed << "\"";
+  }
+}
+
+TEST_F(FieldPairsTest, HeroineTwelveStepsBySevenUpToTheTop) {
+  std::vector<int> seen;
+  for (int i = 0; i < 40; ++i) {
+    form->UpDown12.UserStep(TUDBtnType::Next);
+    seen.push_back(form->UpDown12.Position());
+    EXPECT_EQ(form->MaskEdit12.Text(), std::to_string(form->UpDown12.Position()));
+  }
+  std::vector<int> expected;
+  for (int v = 7; v <= 252; v += 7) expected.push_back(v);
+  while (expected.size() < seen.size()) expected.push_back(255);
+  EXPECT_EQ(seen, expected);
+
+  form->UpDown12.UserStep(TUDBtnType::Prev);
+  EXPECT_EQ(form->UpDown12.Position(), 248);
+  EXPECT_EQ(form->MaskEdit12.Text(), "248");
+}
+
+TEST_F(FieldPairsTest, UpArrowOnATopHeroineRaisesNothing) {
+  form->MaskEdit1.UserSetText("255");
+  ChangeProbe probe(form->MaskEdit1);
+  int clicks = 0;
+  auto inner = form->UpDown1.OnClick;
+  form->UpDown1.OnClick = [&clicks, inner](TObject* sender, TUDBtnType button) {
+    ++clicks;
+    inner(sender, button);
+  };
+
+  form->UpDown1.UserStep(TUDBtnType::Next);
+
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(probe.runs, 0);
+  EXPECT_EQ(form->UpDown1.Position(), 255);
+  EXPECT_EQ(form->MaskEdit1.Text(), "255");
+}
+
+TEST_F(FieldPairsTest, HeroineThirteenTakesNineDigits) {
+  EXPECT_TRUE(form->MaskEdit13.AcceptsTyped("999999999"));
+  EXPECT_FALSE(form->MaskEdit13.AcceptsTyped("9999999999"));
+  for (const char* typed : {"100000000", "999999999", "255000000", "000000256"}) {
+    form->MaskEdit13.UserSetText(typed);
+    EXPECT_EQ(form->MaskEdit13.Text(), "255") << typed;
+    EXPECT_EQ(form->UpDown13.Position(), 255) << typed;
+  }
+}
+
+TEST_F(FieldPairsTest, MoneySpinnerCountsHundreds) {
+  form->MaskEdit18.UserSetText("500");
+  ASSERT_EQ(form->UpDown18.Position(), 5);
+  form->UpDown18.UserStep(TUDBtnType::Next);
+  EXPECT_EQ(form->MaskEdit18.Text(), "600");
+  EXPECT_EQ(form->UpDown18.Position(), 6);
+  form->UpDown18.UserStep(TUDBtnType::Prev);
+  form->UpDown18.UserStep(TUDBtnType::Prev);
+  EXPECT_EQ(form->MaskEdit18.Text(), "400");
+
+  form->MaskEdit18.UserSetText("999900");
+  form->UpDown18.UserStep(TUDBtnType::Next);
+  EXPECT_EQ(form->MaskEdit18.Text(), "999900");
+  EXPECT_EQ(form->UpDown18.Position(), 9999);
+}
+
+TEST_F(FieldPairsTest, TypingADigitIntoZeroMoneyLeavesZero) {
+  form->MaskEdit18.UserSetText("0");
+  for (const char* typed : {"05", "50", "0", "09", "90"}) {
+    form->MaskEdit18.UserSetText(typed);
+    EXPECT_EQ(form->MaskEdit18.Text(), "0") << typed;
+    EXPECT_EQ(form->UpDown18.Position(), 0) << typed;
+  }
+}
+
+TEST_F(FieldPairsTest, TypingANameRunsTheMoneyRule) {
+  ASSERT_EQ(form->MaskEdit18.Text(), "");
+  form->MaskEdit00.UserSetText(Sjis("ハルカ"));
+  EXPECT_EQ(form->MaskEdit18.Text(), "0");
+  EXPECT_EQ(form->UpDown18.Position(), 0);
+
+  form->MaskEdit18.UserSetText("1200");
+  form->MaskEdit00.UserSetText(Sjis("ミナト"));
+  EXPECT_EQ(form->MaskEdit18.Text(), "1200");
+  EXPECT_EQ(form->UpDown18.Position(), 12);
+  EXPECT_EQ(form->MaskEdit00.Text(), Sjis("ミナト"));
+}
+
+TEST_F(FieldPairsTest, AClickMovesTheFocusToThePairsBox) {
+  for (int pair = 1; pair <= 23; ++pair) {
+    TMaskEdit& edit = *form->PairEdits()[static_cast<size_t>(pair - 1)];
+    TUpDown& spinner = *form->PairSpinners()[static_cast<size_t>(pair - 1)];
+    form->MaskEdit00.SetFocus();
+    spinner.UserStep(TUDBtnType::Next);
+    EXPECT_EQ(form->ActiveControl(), &edit) << "pair " << pair;
+    EXPECT_TRUE(edit.Focused()) << "pair " << pair;
+    form->MaskEdit00.SetFocus();
+    spinner.UserStep(TUDBtnType::Prev);
+    EXPECT_TRUE(edit.Focused()) << "pair " << pair << " down";
+  }
+}
+
+TEST_F(FieldPairsTest, ASpinnerClickShowsItsPositionInTheBox) {
+  for (int pair : {1, 5, 13, 19, 23}) {
+    TMaskEdit& edit = *form->PairEdits()[static_cast<size_t>(pair - 1)];
+    TUpDown& spinner = *form->PairSpinners()[static_cast<size_t>(pair - 1)];
+    edit.UserSetText("9");
+    spinner.UserStep(TUDBtnType::Next);
+    EXPECT_EQ(edit.Text(), "10") << pair;
+    spinner.UserStep(TUDBtnType::Prev);
+    spinner.UserStep(TUDBtnType::Prev);
+    EXPECT_EQ(edit.Text(), "8") << pair;
+    EXPECT_EQ(spinner.Position(), 8) << pair;
+  }
+}
+
+}  // namespace
