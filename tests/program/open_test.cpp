@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "save_helpers.h"
+#include "support.h"
+
+namespace {
+
+const AnsiString kCaptionPrefix = "Tolvane for Windows95 \xB4\xC3\xDE\xA8\xC0 ";  // ｴﾃﾞｨﾀ
+
+class OpenTest : public FormTest {
+ protected:
+  std::string Put(std::string_view name, const std::vector<uint8_t>& bytes) {
+    const std::string path = temp.File(name);
+    WriteBytes(path, bytes);
+    return path;
+  }
+
+  // Opens an in-range save and types a heroine value, so that a later refusal has something
+  // to lose.
+  void HoldEditedSave() {
+    Open(Put("Flag01", InRangeSave().Bytes()));
+    form->MaskEdit1.UserSetText("200");
+    ASSERT_EQ(form->UpDown1.Position(), 200);
+    ASSERT_TRUE(TakeBoxes().empty());
+  }
+
+  void ExpectOneBox(const char* utf8Text) {
+    const std::vector<ShownBox> shown = TakeBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, Sjis(utf8Text));
+    EXPECT_EQ(shown[0].caption, Sjis("エラー"));
+    EXPECT_EQ(shown[0].flags, 0x30u);
+  }
+
+  // Every pair's spinner holds the value its box shows.
+  void ExpectBoxesMatchSpinners() {
+    const auto edits = form->PairEdits();
+    const auto spinners = form->PairSpinners();
+    for (size_t n = 0; n < edits.size(); ++n) {
+      const int scale = n == 17 ? 100 : 1;  // the money box shows hundreds
+      EXPECT_EQ(std::atoi(edits[n]->Text().c_str()), spinners[n]->Position() * scale)
+          << "pair " << n + 1;
+    }
+  }
+};
+
+TEST_F(OpenTest, ShowsEveryFieldOfAnInRangeSave) {
+  const std::vector<uint8_t> bytes = InRangeSave().Bytes();
+  const std::string path = Put("Flag01", bytes);
+  Open(path);
+
+  EXPECT_TRUE(TakeBoxes().empty());
+  const auto edits = form->PairEdits();
+  const auto spinners = form->PairSpinners();
+  for (size_t k = 0; k < 13; ++k) {
+    EXPECT_EQ(edits[k]->Text(), std::to_string(19 * k + 7));
+    EXPECT_EQ(spinners[k]->Position(), static_cast<int>(19 * k + 7));
+  }
+  EXPECT_EQ(form->MaskEdit14.Text(), "3");
+  EXPECT_EQ(form->UpDown14.Position(), 3);
+  EXPECT_EQ(form->MaskEdit15.Text(), "5");
+  EXPECT_EQ(form->UpDown15.Position(), 5);
+  EXPECT_EQ(form->MaskEdit16.Text(), "13");
+  EXPECT_EQ(form->UpDown16.Position(), 13);
+  EXPECT_EQ(form->MaskEdit17.Text(), "45");
+  EXPECT_EQ(form->UpDown17.Position(), 45);
+  EXPECT_EQ(form->MaskEdit18.Text(), "123400");
+  EXPECT_EQ(form->UpDown18.Position(), 1234);
+  EXPECT_EQ(form->MaskEdit00.Text(), "Rin");
+  EXPECT_EQ(form->WeekdayValue, 3);
+
+  EXPECT_EQ(form->ActiveControl(), &form->MaskEdit14);
+  EXPECT_TRUE(form->KS1.Enabled());
+  EXPECT_TRUE(form->SaveLoaded);
+  EXPECT_TRUE(form->ItemRowsLive);
+  EXPECT_EQ(form->Image, bytes);
+  EXPECT_EQ(form->ImageSize, bytes.size());
+  EXPECT_EQ(form->CurrentCategory, 0);
+  EXPECT_TRUE(form->SpeedButton1.Down());
+  EXPECT_EQ(form->Label19.Caption(), Sjis("月夜の詩集"));
+  EXPECT_EQ(form->MaskEdit23.Text(), "4");
+  EXPECT_EQ(form->SaveFolder, temp.Path().string() + "/");
+  EXPECT_EQ(form->SaveFileName, "Flag01");
+  EXPECT_EQ(form->Caption(), kCaptionPrefix + path);
+  EXPECT_EQ(kCaptionPrefix, Sjis("Tolvane for Windows95 ｴﾃﾞｨﾀ "));
+}
+
+TEST_F(OpenTest, DialogOpensInSaveFolderWithNoNamePreset) {
+  form->SaveFolder = "/games/save/";
+  const std::string path = Put("Flag01", InRangeSave().Bytes());
+  Open(path);
+  Open(path);
+
+  ASSERT_EQ(dialogs.requests.size(), 2u);
+  EXPECT_EQ(dialogs.requests[0].kind, FileDialogKind::Open);
+  EXPECT_EQ(dialogs.requests[0].filter, Sjis("セーブデータ|Flag0?"));
+  EXPECT_EQ(dialogs.requests[0].initialDir, "/games/save/");
+  EXPECT_EQ(dialogs.requests[0].fileName, "");
+  EXPECT_EQ(dialogs.requests[1].initialDir, temp.Path().string() + "/");
+  EXPECT_EQ(dialogs.requests[1].fileName, "");
+}
+
+TEST_F(OpenTest, CancellingChangesNothing) {
+  form->SaveFolder = "/games/save/";
+  WindowState before = StateOf(*form);
+  dialogs.Cancel();
+  form->KO1.UserClick();
+  EXPECT_EQ(StateOf(*form), before);
+
+  HoldEditedSave();
+  before = StateOf(*form);
+  dialogs.Cancel();
+  form->KO1.UserClick();
+  EXPECT_EQ(StateOf(*form), before);
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(OpenTest, DateWeekdayAndNameMapping) {
+  struct Case {
+    uint16_t date;
+    int month, day;
+    uint8_t weekdayByte;
+    int weekday;
+    std::string_view nameField;  // bytes from 8160
+    std::string name;
+  };
+  const std::string sixteen = "ABCDEFGHIJKLMNOP";
+  const Case cases[] = {
+      {1505, 3, 5, 0xFF, -1, std::string_view("Rin\0Old", 7), "Rin"},
+      {415, 4, 15, 0x80, -128, std::string_view("\0Tail", 5), ""},
+      {1301, 1, 1, 0x7F, 127, "ABCDEFGHIJKLMNOPQ", sixteen},  // no NUL inside the field
+      {1228, 12, 28, 6, 6, std::string_view("\x97\xE9\x96\xD8\0", 5), "\x97\xE9\x96\xD8"},
+      {1428, 2, 28, 0, 0, std::string_view("A\0", 2), "A"},
+  };
+  for (const Case& c : cases) {
+    SaveBuilder save = InRangeSave();
+    save.Word(4242, c.date).Byte(4236, c.weekdayByte).Text(8160, c.nameField);
+    Open(Put("Flag02", save.Bytes()));
+    SCOPED_TRACE(c.date);
+    EXPECT_EQ(form->MaskEdit14.Text(), std::to_string(c.month));
+    EXPECT_EQ(form->UpDown14.Position(), c.month);
+    EXPECT_EQ(form->MaskEdit15.Text(), std::to_string(c.day));
+    EXPECT_EQ(form->UpDown15.Position(), c.day);
+    EXPECT_EQ(form->WeekdayValue, c.weekday);
+    EXPECT_EQ(form->MaskEdit00.Text(), c.name);
+  }
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+// Whatever a damaged save holds, the spinner ends on the value its box shows, since the
+// spinner is what gets saved.
+TEST_F(OpenTest, DamagedValuesLeaveTheSpinnerOnTheValueShown) {
+  struct Case {
+    const char* what;
+    size_t offset;
+    uint16_t word;
+    int pair;  // 1-based
+    std::string text;
+    int position;
+  };
+  const Case cases[] = {
+      {"heroine 0x8000", 4680, 0x8000, 1, "255", 255},
+      {"heroine 0xFFFF", 4704, 0xFFFF, 13, "255", 255},
+      {"heroine 256", 4690, 256, 6, "255", 255},
+      {"money 0x8000", 4252, 0x8000, 18, "999900", 9999},
+      {"money 0xFFFF", 4252, 0xFFFF, 18, "999900", 9999},
+      {"money 10000", 4252, 10000, 18, "999900", 9999},
+      {"month 18 after 12 off", 4242, 3010, 14, "12", 12},
+      {"month 0", 4242, 10, 14, "1", 1},
+      {"April 31", 4242, 431, 15, "30", 30},
+      {"February 31", 4242, 1431, 15, "28", 28},
+      {"day 0", 4242, 400, 15, "1", 1},
+      {"day 99", 4242, 1299, 15, "31", 31},
+      {"hour 24", 4266, 2400, 16, "23", 23},
+      {"hour 655", 4266, 0xFFFF, 16, "23", 23},
+      {"minute 99", 4266, 1299, 17, "55", 55},
+      {"minute 56", 4266, 1256, 17, "55", 55},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(Put("Flag03", InRangeSave().Word(c.offset, c.word).Bytes()));
+    EXPECT_EQ(form->PairEdits()[static_cast<size_t>(c.pair - 1)]->Text(), c.text);
+    EXPECT_EQ(form->PairSpinners()[static_cast<size_t>(c.pair - 1)]->Position(), c.position);
+    ExpectBoxesMatchSpinners();
+  }
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(OpenTest, FileTooShortForTheFieldsIsRefusedAndTheSaveHeldStays) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const std::string marker("flagini.mes", 11);
+  const Case cases[] = {
+      {"empty", {}},
+      {"5 bytes", {1, 2, 3, 4, 5}},
+      {"the marker without its NUL", std::vector<uint8_t>(marker.begin(), marker.end())},
+      {"8176 bytes", InRangeSave(8176).Bytes()},
+  };
+  HoldEditedSave();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const WindowState before = StateOf(*form);
+    Open(Put("Flag04", c.bytes));
+    ExpectOneBox("データの入ったセーブファイルではありません");
+    EXPECT_EQ(StateOf(*form), before);
+  }
+
+  // Still held and saveable: the typed value reaches the file.
+  const std::string target = Put("Flag05", InRangeSave().Bytes());
+  SaveAs(target);
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_EQ(ReadBytes(target).at(4680), 200);
+}
+
+TEST_F(OpenTest, FileTooShortBeforeAnyOpenChangesNothing) {
+  const WindowState before = StateOf(*form);
+  Open(Put("Flag04", {1, 2, 3, 4, 5}));
+  ExpectOneBox("データの入ったセーブファイルではありません");
+  EXPECT_EQ(StateOf(*form), before);
+}
+
+TEST_F(OpenTest, SmallestFileHoldingEveryFieldIsASave) {
+  Open(Put("Flag06", InRangeSave(8177).Bytes()));
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_TRUE(form->KS1.Enabled());
+  EXPECT_EQ(form->ImageSize, 8177u);
+}
+
+TEST_F(OpenTest, FileThatCannotBeOpenedChangesNothing) {
+  std::filesystem::create_directory(temp.Path() / "folder");
+  const std::string readOnly = Put("Flag07", InRangeSave().Bytes());
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+  // The dialog hands back '?' for a character code page 932 lacks; a file that really is
+  // named so must not be opened in its place.
+  Put("Flag\xF0\x9F\x98\x80", InRangeSave().Bytes());
+  Put("Flag?", InRangeSave().Bytes());
+  const std::string cases[] = {temp.File("missing"), readOnly, temp.File("folder"),
+                               temp.File("Flag?")};
+
+  HoldEditedSave();
+  for (const std::string& path : cases) {
+    SCOPED_TRACE(path);
+    const WindowState before = StateOf(*form);
+    Open(path);
+    ExpectOneBox("ファイルが開けません");
+    EXPECT_EQ(StateOf(*form), before);
+  }
+}
+
+TEST_F(OpenTest, FlagFileIsRefusedAndReleasesTheSaveHeld) {
+  const std::string marker("flagini.mes\0", 12);
+  const std::vector<std::vector<uint8_t>> flagFiles = {
+      std::vector<uint8_t>(marker.begin(), marker.end()),
+      InRangeSave().Text(0, marker).Bytes(),
+  };
+  std::filesystem::create_directory(temp.Path() / "game");
+  for (const std::vector<uint8_t>& flagFile : flagFiles) {
+    SCOPED_TRACE(flagFile.size());
+    HoldEditedSave();
+    form->SpeedButton4.UserClick();
+    form->MaskEdit19.UserSetText("9");
+    const WindowState before = StateOf(*form);
+
+    const std::string flagPath = Put("game/Flag08", flagFile);
+    Open(flagPath);
+    ExpectOneBox("データの入ったセーブファイルではありません");
+    WindowState expected = before;
+    expected.saveAsEnabled = false;
+    expected.image.clear();
+    expected.imageSize = 0;
+    expected.saveLoaded = false;
+    expected.itemRowsLive = false;
+    expected.saveFolder = temp.File("game") + "/";
+    expected.saveFileName = "Flag08";
+    EXPECT_EQ(StateOf(*form), expected);
+
+    // The category buttons no longer reach an image; the rows keep what they show.
+    form->SpeedButton2.UserClick();
+    expected.buttonsDown = {false, true, false, false, false, false, false};
+    EXPECT_EQ(StateOf(*form), expected);
+    EXPECT_TRUE(form->Image.empty());
+
+    // Save As is off; a fresh open starts over.
+    const size_t asked = dialogs.requests.size();
+    form->KS1.UserClick();
+    EXPECT_EQ(dialogs.requests.size(), asked);
+    Open(Put("Flag01", InRangeSave().Bytes()));
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_TRUE(form->KS1.Enabled());
+    EXPECT_TRUE(form->SaveLoaded);
+    EXPECT_EQ(form->CurrentCategory, 0);
+    EXPECT_EQ(form->MaskEdit19.Text(), "0");
+  }
+}
+
+TEST_F(OpenTest, FlagFileBeforeAnyOpenLeavesTheWindowAlone) {
+  const std::string marker("flagini.mes\0", 12);
+  const WindowState before = StateOf(*form);
+  Open(Put("Flag08", std::vector<uint8_t>(marker.begin(), marker.end())));
+  ExpectOneBox("データの入ったセーブファイルではありません");
+  WindowState expected = before;
+  expected.saveFolder = temp.Path().string() + "/";
+  expected.saveFileName = "Flag08";
+  EXPECT_EQ(StateOf(*form), expected);
+}
+
+TEST_F(OpenTest, MarkerFollowedByOtherThanNulIsASave) {
+  Open(Put("Flag01", InRangeSave().Text(0, "flagini.mesX").Bytes()));
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_TRUE(form->KS1.Enabled());
+}
+
+}  // namespace
