@@ -1,0 +1,565 @@
+#include "cli/cli.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "app/form.h"
+#include "cli/editor_fields.h"
+#include "cli/json_text.h"
+#include "platform/application.h"
+#include "platform/cp932.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+constexpr const char* kProgramName = "tolvane95-save";
+
+// Every message box becomes one line of its text. A box with the stop or the exclamation
+// icon is one of the editor's errors, and makes the command fail.
+class StderrMessageBoxes : public MessageBoxRunner {
+ public:
+  explicit StderrMessageBoxes(std::ostream& err) : err_(err) {}
+
+  int Show(const AnsiString& text, const AnsiString&, unsigned flags) override {
+    std::string line = Cp932ToUtf8(text);
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    err_ << line << '\n';
+    const unsigned icon = flags & 0xF0u;
+    if (icon == kMbIconStop || icon == kMbIconExclamation) failed_ = true;
+    return kIdOk;
+  }
+
+  bool Failed() const { return failed_; }
+
+ private:
+  std::ostream& err_;
+  bool failed_ = false;
+};
+
+// Answers the next file dialog with the path given on the command line; any other dialog is
+// cancelled.
+class CommandLineDialogs : public FileDialogRunner {
+ public:
+  void Answer(AnsiString path) { answer_ = std::move(path); }
+  std::optional<AnsiString> Run(const FileDialogRequest&) override {
+    return std::exchange(answer_, std::nullopt);
+  }
+
+ private:
+  std::optional<AnsiString> answer_;
+};
+
+// What a file dialog gives back for the argument: a full path in code page 932. A path that
+// code page 932 cannot hold keeps '?' in its place, so the file service refuses it with the
+// window's own message, as with a wide file name on Windows.
+AnsiString DialogPath(const std::string& argument) {
+  std::string full = argument;
+  if (!argument.empty()) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(argument, error);
+    if (!error) full = absolute.string();
+  }
+  if (std::optional<AnsiString> converted = Utf8ToCp932(full)) return *converted;
+  return Utf8ToCp932Lossy(full);
+}
+
+// The globals the form and its controls reach for, put back however the session ends.
+class GlobalsGuard {
+ public:
+  GlobalsGuard() : application_(Application), form_(Form1) {}
+  ~GlobalsGuard() {
+    Form1 = form_;
+    TFileDialog::SetRunner(nullptr);
+    Application = application_;
+  }
+  GlobalsGuard(const GlobalsGuard&) = delete;
+  GlobalsGuard& operator=(const GlobalsGuard&) = delete;
+
+ private:
+  TApplication* application_;
+  TForm1* form_;
+};
+
+// The editor's window with no display: the application object, the dialogs answered from the
+// command line and the message boxes on standard error. The single-instance lock is not
+// taken and the window is never closed, so the window's settings are read but never written.
+class EditorSession {
+ public:
+  explicit EditorSession(std::ostream& err) : boxes_(err) {
+    application_.SetTitle(Sjis("Tolvane for Windows95 エディタ"));
+    application_.SetMessageBoxRunner(&boxes_);
+    Application = &application_;
+    TFileDialog::SetRunner(&dialogs_);
+    form_ = std::make_unique<TForm1>();
+    Form1 = form_.get();
+  }
+  ~EditorSession() {
+    Form1 = nullptr;
+    form_.reset();
+  }
+  EditorSession(const EditorSession&) = delete;
+  EditorSession& operator=(const EditorSession&) = delete;
+
+  TForm1& Form() { return *form_; }
+  bool Failed() const { return boxes_.Failed(); }
+
+  // File > Open; true when a save is now held.
+  bool Open(const std::string& path) {
+    dialogs_.Answer(DialogPath(path));
+    form_->KO1.UserClick();
+    return !Failed() && form_->KS1.Enabled();
+  }
+
+  // File > Save As.
+  bool SaveAs(const std::string& path) {
+    dialogs_.Answer(DialogPath(path));
+    form_->KS1.UserClick();
+    return !Failed();
+  }
+
+  // Music & CG > enable or clear.
+  bool RewriteFlags(const std::string& path, bool enable) {
+    dialogs_.Answer(DialogPath(path));
+    (enable ? form_->KONN1 : form_->KC1).UserClick();
+    return !Failed();
+  }
+
+ private:
+  GlobalsGuard globals_;  // first: restored last
+  TApplication application_;
+  StderrMessageBoxes boxes_;
+  CommandLineDialogs dialogs_;
+  std::unique_ptr<TForm1> form_;
+};
+
+std::string Utf8(const AnsiString& text) { return Cp932ToUtf8(text); }
+
+// ---- What the window shows ----
+
+struct ShownRow {
+  std::string key;   // the field's name on the command line
+  std::string name;  // UTF-8 caption beside the box
+  std::string text;  // UTF-8 text of the box
+};
+
+struct ShownCategory {
+  std::string caption;
+  std::vector<ShownRow> rows;
+};
+
+struct WindowView {
+  std::string month, day, hour, minute, money;
+  std::string weekdayLabel;
+  int weekdayValue = 0;
+  AnsiString name;  // code page 932, as the box holds it
+  std::vector<ShownRow> heroines;
+  std::vector<ShownCategory> categories;
+};
+
+// Everything above the inventory: read straight from the boxes and labels, nothing pressed.
+WindowView ReadUpperFields(TForm1& form, const std::vector<EditorField>& fields) {
+  WindowView view;
+  view.month = Utf8(form.MaskEdit14.Text());
+  view.day = Utf8(form.MaskEdit15.Text());
+  view.weekdayLabel = Utf8(form.Label03.Caption());
+  view.weekdayValue = form.WeekdayValue;
+  view.hour = Utf8(form.MaskEdit16.Text());
+  view.minute = Utf8(form.MaskEdit17.Text());
+  view.money = Utf8(form.MaskEdit18.Text());
+  view.name = form.MaskEdit00.Text();
+  for (const EditorField& field : fields) {
+    if (field.kind == FieldKind::Heroine) {
+      view.heroines.push_back({field.key, field.japanese, Utf8(field.edit->Text())});
+    }
+  }
+  return view;
+}
+
+// The inventory as a user sees it: each category button pressed in turn, the visible rows read.
+std::vector<ShownCategory> ReadInventory(TForm1& form) {
+  const std::array<TSpeedButton*, kCategoryCount> buttons = form.CategoryButtons();
+  const std::array<TMaskEdit*, 23> edits = form.PairEdits();
+  const std::array<const TLabel*, kRowsPerCategory> labels = {
+      &form.Label19, &form.Label20, &form.Label21, &form.Label22, &form.Label23};
+  std::vector<ShownCategory> categories;
+  int item = 0;
+  for (TSpeedButton* button : buttons) {
+    button->UserClick();
+    ShownCategory category{Utf8(button->Caption()), {}};
+    for (size_t row = 0; row < labels.size(); ++row) {
+      const TMaskEdit& edit = *edits[18 + row];
+      if (!edit.Visible()) continue;
+      category.rows.push_back(
+          {"item" + std::to_string(++item), Utf8(labels[row]->Caption()), Utf8(edit.Text())});
+    }
+    categories.push_back(std::move(category));
+  }
+  return categories;
+}
+
+// A box's text as a JSON number when it is a plain decimal number, as a string otherwise.
+std::string JsonValue(const std::string& text) {
+  const size_t digits = (!text.empty() && text[0] == '-') ? 1 : 0;
+  const bool number = text.size() > digits && text.size() - digits < 10 &&
+                      std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits), text.end(),
+                                  [](char c) { return c >= '0' && c <= '9'; }) &&
+                      (text[digits] != '0' || text.size() == digits + 1);
+  return number ? text : JsonString(text);
+}
+
+void PrintJson(std::ostream& out, const std::string& path, const WindowView& view) {
+  out << "{\n";
+  out << "  \"file\": " << JsonString(path) << ",\n";
+  out << "  \"month\": " << JsonValue(view.month) << ",\n";
+  out << "  \"day\": " << JsonValue(view.day) << ",\n";
+  out << "  \"weekday\": " << JsonString(view.weekdayLabel) << ",\n";
+  out << "  \"weekdayValue\": " << view.weekdayValue << ",\n";
+  out << "  \"hour\": " << JsonValue(view.hour) << ",\n";
+  out << "  \"minute\": " << JsonValue(view.minute) << ",\n";
+  out << "  \"money\": " << JsonValue(view.money) << ",\n";
+  out << "  \"name\": " << JsonString(Utf8(view.name)) << ",\n";
+  out << "  \"nameHex\": " << JsonString(HexBytes(view.name)) << ",\n";
+  out << "  \"heroines\": [\n";
+  for (size_t i = 0; i < view.heroines.size(); ++i) {
+    const ShownRow& row = view.heroines[i];
+    out << "    {\"field\": " << JsonString(row.key) << ", \"name\": " << JsonString(row.name)
+        << ", \"value\": " << JsonValue(row.text) << "}"
+        << (i + 1 < view.heroines.size() ? "," : "") << "\n";
+  }
+  out << "  ],\n";
+  out << "  \"items\": [\n";
+  for (size_t c = 0; c < view.categories.size(); ++c) {
+    const ShownCategory& category = view.categories[c];
+    out << "    {\"category\": " << JsonString(category.caption) << ", \"items\": [\n";
+    for (size_t i = 0; i < category.rows.size(); ++i) {
+      const ShownRow& row = category.rows[i];
+      out << "      {\"field\": " << JsonString(row.key) << ", \"name\": " << JsonString(row.name)
+          << ", \"count\": " << JsonValue(row.text) << "}"
+          << (i + 1 < category.rows.size() ? "," : "") << "\n";
+    }
+    out << "    ]}" << (c + 1 < view.categories.size() ? "," : "") << "\n";
+  }
+  out << "  ]\n";
+  out << "}\n";
+}
+
+// One line: the field's name padded to a column, the value, then the caption.
+void PrintLine(std::ostream& out, const std::string& key, const std::string& value,
+               const std::string& caption = {}) {
+  std::string line = key;
+  line.resize(std::max<size_t>(line.size() + 1, 11), ' ');
+  line += value;
+  if (!caption.empty()) {
+    line.resize(std::max<size_t>(line.size() + 2, 19), ' ');
+    line += caption;
+  }
+  out << line << '\n';
+}
+
+void PrintText(std::ostream& out, TForm1& form, const std::string& path, const WindowView& view) {
+  const auto heading = [&](const TLabel& label, const std::string& extra = {}) {
+    out << "[" << Utf8(label.Caption()) << "]" << extra << '\n';
+  };
+  PrintLine(out, "file", path);
+  heading(form.Label00);
+  PrintLine(out, "month", view.month, Utf8(form.Label14.Caption()));
+  PrintLine(out, "day", view.day, Utf8(form.Label15.Caption()));
+  PrintLine(out, "weekday", view.weekdayLabel,
+            "stored weekday value " + std::to_string(view.weekdayValue));
+  heading(form.Label01);
+  PrintLine(out, "hour", view.hour, Utf8(form.Label16.Caption()));
+  PrintLine(out, "minute", view.minute, Utf8(form.Label17.Caption()));
+  heading(form.Label18);
+  PrintLine(out, "money", view.money);
+  heading(form.Label05);
+  PrintLine(out, "name", Utf8(view.name));
+  heading(form.Label04);
+  for (const ShownRow& row : view.heroines) PrintLine(out, row.key, row.text, row.name);
+  for (const ShownCategory& category : view.categories) {
+    heading(form.Label02, " " + category.caption);
+    for (const ShownRow& row : category.rows) PrintLine(out, row.key, row.text, row.name);
+  }
+}
+
+// ---- The command line ----
+
+void PrintHelp(std::ostream& out, const std::vector<EditorField>& fields) {
+  out << "Usage:\n"
+         "  tolvane95-save show FILE [--json]\n"
+         "  tolvane95-save set FILE FIELD=VALUE... [--output OTHER]\n"
+         "  tolvane95-save flags FILE on|off\n"
+         "  tolvane95-save --help\n"
+         "\n"
+         "The editor's own window, driven without a display: every value goes through the\n"
+         "same rules as in the window (clamping, wrap-around, the day following the month,\n"
+         "the weekday following the date). Texts are UTF-8.\n"
+         "\n"
+         "Commands:\n"
+         "  show   Open FILE (File > Open) and print everything the window shows: date with\n"
+         "         the weekday label and the stored weekday value, time, money, name, the 13\n"
+         "         heroine values and the 24 item counts. --json prints it as JSON.\n"
+         "  set    Open FILE, type each VALUE into the box of FIELD, in the order given, as a\n"
+         "         user would (an item's category button is pressed first), then File > Save\n"
+         "         As over FILE, or over OTHER, which must already exist. Prints what changed.\n"
+         "  flags  Music & CG: 'on' opens the music room and every character's pictures,\n"
+         "         'off' closes them again, by rewriting the flag file FILE (Flag08) in place.\n"
+         "\n"
+         "Fields, by name or by the Japanese name beside the box, with what the box takes:\n";
+  for (const EditorField& field : fields) {
+    std::string line = "  " + field.key;
+    line.resize(13, ' ');
+    line += std::to_string(field.edit->MaxLength()) +
+            (field.kind == FieldKind::Name ? " bytes of code page 932" : " characters");
+    line.resize(40, ' ');
+    line += field.japanese;
+    if (field.kind == FieldKind::Item) line += " (" + Utf8(field.categoryButton->Caption()) + ")";
+    out << line << '\n';
+  }
+  out << "\n"
+         "Examples:\n"
+         "  tolvane95-save show samples/Flag01\n"
+         "  tolvane95-save set Flag01 money=999900 name=ユウキ month=2 day=14 item3=5\n"
+         "  tolvane95-save set Flag01 ミルネ=255 --output Flag02\n"
+         "  tolvane95-save flags Flag08 on\n"
+         "\n"
+         "Exit codes:\n"
+         "  0  done\n"
+         "  1  the editor refused: its message, such as \"ファイルが開けません\", is on standard\n"
+         "     error (every message box of the window becomes one line there, the\n"
+         "     successful \"書き換えました\" too)\n"
+         "  2  usage error: unknown command, field or option, or a missing argument\n"
+         "  3  a value the box would not take: longer than the box allows, or a name that\n"
+         "     code page 932 cannot hold\n";
+}
+
+int UsageError(std::ostream& err, const std::string& message) {
+  err << kProgramName << ": " << message << '\n' << "Try '" << kProgramName << " --help'.\n";
+  return kExitUsage;
+}
+
+// Refuses before anything is opened; the window has no message for these.
+int ValueError(std::ostream& err, const std::string& message) {
+  err << kProgramName << ": " << message << '\n';
+  return kExitBadValue;
+}
+
+struct Arguments {
+  std::vector<std::string> positional;
+  bool json = false;
+  std::optional<std::string> output;
+  bool help = false;
+};
+
+// Options may stand anywhere after the command; "--" ends them.
+std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, size_t first,
+                                        std::ostream& err, int& exitCode) {
+  Arguments parsed;
+  bool optionsEnded = false;
+  for (size_t i = first; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      parsed.positional.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--json") {
+      parsed.json = true;
+    } else if (arg == "--help") {
+      parsed.help = true;
+    } else if (arg == "--output") {
+      if (i + 1 >= args.size()) {
+        exitCode = UsageError(err, "--output needs a file");
+        return std::nullopt;
+      }
+      parsed.output = args[++i];
+    } else if (arg.rfind("--output=", 0) == 0) {
+      parsed.output = arg.substr(9);
+    } else {
+      exitCode = UsageError(err, "unknown option " + arg);
+      return std::nullopt;
+    }
+  }
+  return parsed;
+}
+
+int ShowCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+  if (arguments.output) return UsageError(err, "show takes no --output");
+  if (arguments.positional.size() != 1) return UsageError(err, "show needs exactly one FILE");
+  const std::string& file = arguments.positional[0];
+
+  EditorSession session(err);
+  TForm1& form = session.Form();
+  if (!session.Open(file)) return kExitRefused;
+  WindowView view = ReadUpperFields(form, EditorFields(form));
+  view.categories = ReadInventory(form);
+  if (session.Failed()) return kExitRefused;
+
+  const std::string path = Utf8(DialogPath(file));
+  if (arguments.json) {
+    PrintJson(out, path, view);
+  } else {
+    PrintText(out, form, path, view);
+  }
+  return kExitOk;
+}
+
+struct Assignment {
+  const EditorField* field = nullptr;
+  AnsiString text;  // code page 932, as typed into the box
+};
+
+// "old -> new" lines for every value above the inventory that differs.
+void PrintUpperChanges(std::ostream& out, const WindowView& before, const WindowView& after,
+                       bool& anyChange) {
+  const auto line = [&](const std::string& label, const std::string& oldText,
+                        const std::string& newText) {
+    if (oldText == newText) return;
+    out << label << ": " << oldText << " -> " << newText << '\n';
+    anyChange = true;
+  };
+  line("month", before.month, after.month);
+  line("day", before.day, after.day);
+  line("weekday", before.weekdayLabel + " (" + std::to_string(before.weekdayValue) + ")",
+       after.weekdayLabel + " (" + std::to_string(after.weekdayValue) + ")");
+  line("hour", before.hour, after.hour);
+  line("minute", before.minute, after.minute);
+  line("money", before.money, after.money);
+  if (before.name != after.name) line("name", Utf8(before.name), Utf8(after.name));
+  for (size_t k = 0; k < before.heroines.size() && k < after.heroines.size(); ++k) {
+    const ShownRow& row = before.heroines[k];
+    line(row.key + " (" + row.name + ")", row.text, after.heroines[k].text);
+  }
+}
+
+int SetCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+  if (arguments.json) return UsageError(err, "set takes no --json");
+  if (arguments.positional.size() < 2) {
+    return UsageError(err, "set needs a FILE and at least one FIELD=VALUE");
+  }
+  const std::string& file = arguments.positional[0];
+  const std::string target = arguments.output.value_or(file);
+
+  EditorSession session(err);
+  TForm1& form = session.Form();
+  const std::vector<EditorField> fields = EditorFields(form);
+
+  // Every assignment is checked before the file is opened, so a bad one writes nothing.
+  std::vector<Assignment> assignments;
+  for (size_t i = 1; i < arguments.positional.size(); ++i) {
+    const std::string& arg = arguments.positional[i];
+    const size_t equals = arg.find('=');
+    if (equals == std::string::npos) return UsageError(err, "expected FIELD=VALUE, got " + arg);
+    const std::string fieldName = arg.substr(0, equals);
+    const std::string value = arg.substr(equals + 1);
+    const EditorField* field = FindField(fields, fieldName);
+    if (!field) return UsageError(err, "unknown field " + fieldName);
+    const std::optional<AnsiString> text = Utf8ToCp932(value);
+    if (!text) {
+      return ValueError(
+          err, field->key + ": \"" + value + "\" cannot be written in code page 932 (Shift-JIS)");
+    }
+    const int maxLength = field->edit->MaxLength();
+    if (maxLength > 0 && text->size() > static_cast<size_t>(maxLength)) {
+      return ValueError(err, field->key + ": \"" + value + "\" is " + std::to_string(text->size()) +
+                                 (field->kind == FieldKind::Name ? " bytes" : " characters") +
+                                 " long; the box takes at most " + std::to_string(maxLength));
+    }
+    assignments.push_back({field, *text});
+  }
+
+  if (!session.Open(file)) return kExitRefused;
+  const WindowView before = ReadUpperFields(form, fields);
+
+  // Items are reported as the rows showed them when first reached and after the last typing.
+  struct ItemChange {
+    const EditorField* field;
+    std::string oldText, newText;
+  };
+  std::vector<ItemChange> itemChanges;
+  for (const Assignment& assignment : assignments) {
+    const EditorField& field = *assignment.field;
+    if (field.categoryButton) field.categoryButton->UserClick();
+    if (!field.edit->AcceptsTyped(assignment.text)) {
+      return ValueError(err,
+                        field.key + ": the box does not take \"" + Utf8(assignment.text) + "\"");
+    }
+    const std::string oldText = Utf8(field.edit->Text());
+    field.edit->UserSetText(assignment.text);
+    if (session.Failed()) return kExitRefused;
+    if (field.kind != FieldKind::Item) continue;
+    const auto known =
+        std::find_if(itemChanges.begin(), itemChanges.end(),
+                     [&](const ItemChange& change) { return change.field == &field; });
+    if (known == itemChanges.end()) {
+      itemChanges.push_back({&field, oldText, Utf8(field.edit->Text())});
+    } else {
+      known->newText = Utf8(field.edit->Text());
+    }
+  }
+
+  if (!session.SaveAs(target)) return kExitRefused;
+
+  bool anyChange = false;
+  PrintUpperChanges(out, before, ReadUpperFields(form, fields), anyChange);
+  // The fields live in one vector in item order, so their addresses sort the same way.
+  std::sort(itemChanges.begin(), itemChanges.end(),
+            [](const ItemChange& a, const ItemChange& b) { return a.field < b.field; });
+  for (const ItemChange& change : itemChanges) {
+    if (change.oldText == change.newText) continue;
+    out << change.field->key << " (" << change.field->japanese << "): " << change.oldText << " -> "
+        << change.newText << '\n';
+    anyChange = true;
+  }
+  if (!anyChange) out << "no value changed\n";
+  out << "saved to " << Utf8(DialogPath(target)) << '\n';
+  return kExitOk;
+}
+
+int FlagsCommand(const Arguments& arguments, std::ostream& err) {
+  if (arguments.json || arguments.output) return UsageError(err, "flags takes no options");
+  if (arguments.positional.size() != 2) return UsageError(err, "flags needs a FILE and on or off");
+  const std::string& mode = arguments.positional[1];
+  if (mode != "on" && mode != "off") return UsageError(err, "flags takes on or off, not " + mode);
+
+  EditorSession session(err);
+  return session.RewriteFlags(arguments.positional[0], mode == "on") ? kExitOk : kExitRefused;
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return UsageError(err, "no command given");
+  const std::string& command = args[0];
+  int exitCode = kExitOk;
+  const std::optional<Arguments> arguments = ParseArguments(args, 1, err, exitCode);
+  if (!arguments) return exitCode;
+
+  if (command == "--help" || command == "-h" || command == "help" || arguments->help) {
+    EditorSession session(err);
+    PrintHelp(out, EditorFields(session.Form()));
+    return kExitOk;
+  }
+  if (command == "show") return ShowCommand(*arguments, out, err);
+  if (command == "set") return SetCommand(*arguments, out, err);
+  if (command == "flags") return FlagsCommand(*arguments, err);
+  return UsageError(err, "unknown command " + command);
+}
+
+}  // namespace
+
+int RunSaveCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    return Run(args, out, err);
+  } catch (const std::exception& e) {
+    // Only a fault of the program itself gets here; the window's handlers report their own.
+    err << kProgramName << ": " << e.what() << '\n';
+    return kExitRefused;
+  }
+}

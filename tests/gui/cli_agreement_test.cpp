@@ -1,0 +1,147 @@
+// The window and the command line agree: the same values pasted into the window's boxes
+// (offscreen, real widgets and key events) and given to tolvane95-save write the same bytes.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/form.h"
+#include "cli/cli.h"
+#include "gui/main_window.h"
+#include "platform/application.h"
+#include "platform/cp932.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+class AnswerDialogs : public FileDialogRunner {
+ public:
+  std::optional<AnsiString> Run(const FileDialogRequest&) override {
+    return std::exchange(answer, std::nullopt);
+  }
+  std::optional<AnsiString> answer;
+};
+
+class CountBoxes : public MessageBoxRunner {
+ public:
+  int Show(const AnsiString&, const AnsiString&, unsigned) override {
+    ++shown;
+    return kIdOk;
+  }
+  int shown = 0;
+};
+
+// One value as a user gives it: the category button to press first (items only), the box,
+// the text, and the same value as the command line names it.
+struct Entry {
+  TSpeedButton* button;
+  TMaskEdit* box;
+  QString text;
+  std::string assignment;
+};
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class CliAgreementTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(temp_.isValid());
+    qputenv("XDG_CONFIG_HOME", temp_.filePath("config").toUtf8());
+    qputenv("WINEPREFIX", temp_.filePath("wine").toUtf8());
+  }
+
+  void bothFrontEndsWriteTheSameBytes() {
+    const QString sample = QStringLiteral(SAMPLES_DIR "/Flag01");
+    const QString viaCli = temp_.filePath("Flag01");
+    const QString viaWindow = temp_.filePath("Flag02");
+    QVERIFY(QFile::copy(sample, viaCli));
+    QVERIFY(QFile::copy(sample, viaWindow));
+
+    TApplication application;
+    Application = &application;
+    AnswerDialogs dialogs;
+    CountBoxes boxes;
+    application.SetMessageBoxRunner(&boxes);
+    TFileDialog::SetRunner(&dialogs);
+    auto form = std::make_unique<TForm1>();
+    Form1 = form.get();
+    auto window = std::make_unique<MainWindow>(*form);
+    form->Show();
+    window->ShowCentred();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    TForm1& f = *form;
+    // Clamped, wrapped, following the month, in several categories, and the name.
+    const std::vector<Entry> entries = {
+        {nullptr, &f.MaskEdit14, "1", "month=1"},
+        {nullptr, &f.MaskEdit15, "31", "day=31"},
+        {nullptr, &f.MaskEdit14, "2", "month=2"},
+        {nullptr, &f.MaskEdit16, "99", "hour=99"},
+        {nullptr, &f.MaskEdit17, "57", "minute=57"},
+        {nullptr, &f.MaskEdit18, "98765", "money=98765"},
+        {nullptr, &f.MaskEdit00, QStringLiteral("アキラ"), "name=アキラ"},
+        {nullptr, &f.MaskEdit1, "300", "heroine1=300"},
+        {nullptr, &f.MaskEdit13, "000000042", "heroine13=000000042"},
+        {&f.SpeedButton1, &f.MaskEdit21, "20", "item3=20"},
+        {&f.SpeedButton5, &f.MaskEdit19, "7", "item16=7"},
+        {&f.SpeedButton7, &f.MaskEdit20, "9", "item24=9"},
+        {&f.SpeedButton1, &f.MaskEdit19, "", "item1="},
+    };
+
+    dialogs.answer = Utf8ToCp932(viaWindow.toStdString());
+    window->ActionFor(&f.KO1)->trigger();
+    QVERIFY(f.KS1.Enabled());
+    for (const Entry& entry : entries) {
+      if (entry.button) {
+        QTest::mouseClick(window->WidgetFor(entry.button), Qt::LeftButton);
+      }
+      QWidget* box = window->WidgetFor(entry.box);
+      QVERIFY(box);
+      box->setFocus();
+      // Select everything and paste the new text over it, as one edit.
+      QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+      QApplication::clipboard()->setText(entry.text);
+      QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    }
+    dialogs.answer = Utf8ToCp932(viaWindow.toStdString());
+    window->ActionFor(&f.KS1)->trigger();
+    QCOMPARE(boxes.shown, 0);
+
+    window.reset();
+    Form1 = nullptr;
+    form.reset();
+    TFileDialog::SetRunner(nullptr);
+    Application = nullptr;
+
+    std::vector<std::string> args = {"set", viaCli.toStdString()};
+    for (const Entry& entry : entries) args.push_back(entry.assignment);
+    std::ostringstream out, err;
+    QCOMPARE(RunSaveCli(args, out, err), kExitOk);
+    QCOMPARE(QString::fromStdString(err.str()), QString());
+
+    const QByteArray written = ReadAll(viaCli);
+    QVERIFY(written != ReadAll(sample));
+    QCOMPARE(ReadAll(viaWindow), written);
+  }
+
+ private:
+  QTemporaryDir temp_;
+};
+
+QTEST_MAIN(CliAgreementTest)
+#include "cli_agreement_test.moc"
