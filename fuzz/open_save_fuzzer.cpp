@@ -1,0 +1,204 @@
+// Any bytes, of any length, opened as a save through File > Open, shown category by category and
+// written with File > Save As over another existing file. Whatever the bytes, the editor either
+// refuses them with a message and keeps what it held, or takes them exactly and writes back
+// every byte it does not edit as it was read; and a save it wrote opens and saves to itself.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/form.h"
+#include "fuzz_support.h"
+#include "platform/application.h"
+#include "platform/cp932.h"
+#include "savefile/save_layout.h"
+
+namespace {
+
+using fuzz::Check;
+
+// Which bytes Save As may write: the fields of the layout, nothing else.
+std::vector<bool> WrittenBytes(size_t size) {
+  std::vector<bool> written(size, false);
+  const auto mark = [&](ImageField field) {
+    for (uint32_t at = field.offset; at < field.End() && at < size; ++at) written[at] = true;
+  };
+  for (size_t c = 0; c < kCategoryCount; ++c) {
+    for (size_t s = 0; s < static_cast<size_t>(ItemCounts[c]); ++s) mark(kSaveLayout.items[c][s]);
+  }
+  mark(kSaveLayout.weekdayWritten);
+  mark(kSaveLayout.date);
+  mark(kSaveLayout.money);
+  mark(kSaveLayout.time);
+  for (int k = 0; k < kSaveLayout.heroineCount; ++k) {
+    mark(HeroineField(kSaveLayout.heroineWritten, k));
+  }
+  mark(kSaveLayout.name);
+  mark(kSaveLayout.nameTerminator);
+  return written;
+}
+
+uint16_t Word(const std::vector<uint8_t>& bytes, uint32_t offset) {
+  return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+}
+
+// The name as the file holds it: up to the first NUL, at most the field's width.
+std::vector<uint8_t> NameOf(const std::vector<uint8_t>& bytes) {
+  const auto begin = bytes.begin() + kSaveLayout.name.offset;
+  return {begin, std::find(begin, begin + kSaveLayout.name.width, uint8_t{0})};
+}
+
+struct Harness {
+  Harness() : folder(fuzz::MakeScratchFolder()) {
+    inputPath = folder + "/Flag01";
+    outPath = folder + "/Flag02";
+    againPath = folder + "/Flag03";
+    baselinePath = folder + "/baseline";
+    Application = &application;
+    application.SetMessageBoxRunner(&boxes);
+    TFileDialog::SetRunner(&dialog);
+    form = std::make_unique<TForm1>();
+    Form1 = form.get();
+
+    // A save with every field in range: each run starts from it held, as after a user's open.
+    std::vector<uint8_t> baseline(8192);
+    for (size_t i = 0; i < baseline.size(); ++i) baseline[i] = static_cast<uint8_t>(i * 7 + 3);
+    for (int k = 0; k < kSaveLayout.heroineCount; ++k) {
+      WriteNumber(baseline, HeroineField(kSaveLayout.heroineRead, k), 10 * k);
+    }
+    WriteNumber(baseline, kSaveLayout.date, 1224);
+    WriteNumber(baseline, kSaveLayout.weekdayWritten, 2);
+    WriteNumber(baseline, kSaveLayout.time, 1830);
+    WriteNumber(baseline, kSaveLayout.money, 42);
+    std::fill_n(baseline.begin() + kSaveLayout.name.offset, 17, uint8_t{0});
+    for (size_t c = 0; c < kCategoryCount; ++c) {
+      for (size_t s = 0; s < static_cast<size_t>(ItemCounts[c]); ++s) {
+        baseline[kSaveLayout.items[c][s].offset] = static_cast<uint8_t>(c + s);
+      }
+    }
+    fuzz::WriteFile(baselinePath, baseline.data(), baseline.size());
+    OpenBaseline();
+    fuzz::WriteFile(outPath, nullptr, 0);
+    SwitchEveryCategory();
+    dialog.answer = outPath;
+    form->KS1.UserClick();
+    baselineSaved = fuzz::ReadFile(outPath);
+    Check(boxes.shown.empty() && baselineSaved.size() == baseline.size(), "baseline saves");
+  }
+
+  void OpenBaseline() {
+    dialog.answer = baselinePath;
+    form->KO1.UserClick();
+    Check(boxes.shown.empty() && form->KS1.Enabled(), "baseline opens");
+  }
+
+  void SwitchEveryCategory() {
+    for (TSpeedButton* button : form->CategoryButtons()) button->UserClick();
+    // And back to the first one, from the last: both directions of the store.
+    form->CategoryButtons()[0]->UserClick();
+  }
+
+  void CheckErrorBox(const char* utf8Text) {
+    Check(boxes.shown.size() == 1, "one message box");
+    Check(boxes.shown[0].text == Sjis(utf8Text), "the refusal's text");
+    Check(boxes.shown[0].caption == Sjis("エラー") && boxes.shown[0].flags == kMbIconExclamation,
+          "an error box");
+    boxes.shown.clear();
+  }
+
+  void Run(const uint8_t* data, size_t size) {
+    const std::vector<uint8_t> input(data, data + size);
+    OpenBaseline();
+    const std::vector<uint8_t> heldBefore = form->Image;
+    fuzz::WriteFile(inputPath, data, size);
+    fuzz::WriteFile(outPath, nullptr, 0);
+
+    dialog.answer = inputPath;
+    form->KO1.UserClick();
+    const bool flagFile = size >= kSaveLayout.flagMarker.End() &&
+                          std::equal(kFlagFileMarker, kFlagFileMarker + sizeof kFlagFileMarker,
+                                     input.begin() + kSaveLayout.flagMarker.offset);
+    if (flagFile || size < kSaveLayout.minimumSize) {
+      CheckErrorBox("データの入ったセーブファイルではありません");
+      if (flagFile) {
+        Check(!form->KS1.Enabled() && form->Image.empty(), "a flag file leaves no save held");
+      } else {
+        Check(form->KS1.Enabled() && form->Image == heldBefore, "a short file keeps the save held");
+      }
+      SwitchEveryCategory();
+      const int runsBefore = dialog.runs;
+      dialog.answer = outPath;
+      form->KS1.UserClick();
+      Check(boxes.shown.empty(), "no message from Save As after a refusal");
+      const std::vector<uint8_t> out = fuzz::ReadFile(outPath);
+      if (flagFile) {
+        Check(dialog.runs == runsBefore && out.empty(), "nothing to save after a flag file");
+      } else {
+        Check(out == baselineSaved, "the save held before is saved as it was");
+      }
+      return;
+    }
+
+    Check(boxes.shown.empty(), "a save opens without a message");
+    Check(form->KS1.Enabled() && form->SaveLoaded && form->CurrentCategory == 0, "a save is held");
+    Check(form->Image == input && form->ImageSize == size, "the image is the file, exactly");
+
+    SwitchEveryCategory();
+    dialog.answer = outPath;
+    form->KS1.UserClick();
+    Check(boxes.shown.empty(), "Save As shows no message");
+    const std::vector<uint8_t> out = fuzz::ReadFile(outPath);
+    Check(out.size() == size, "the file written has the save's size");
+    const std::vector<bool> written = WrittenBytes(size);
+    for (size_t at = 0; at < size; ++at) {
+      if (!written[at]) Check(out[at] == input[at], "a byte outside the fields is kept");
+    }
+
+    // Every field written holds a value the game can take.
+    Check(out[4236] == input[4236] && out[4237] == ((input[4236] & 0x80) != 0 ? 0xFF : 0x00),
+          "the weekday is the file's own, sign-extended");
+    const uint16_t date = Word(out, kSaveLayout.date.offset);
+    Check(date / 100 >= 4 && date / 100 <= 15 && date % 100 >= 1 && date % 100 <= 31,
+          "the date is in range");
+    const uint16_t time = Word(out, kSaveLayout.time.offset);
+    Check(time / 100 <= 23 && time % 100 <= 55, "the time is in range");
+    Check(Word(out, kSaveLayout.money.offset) <= 9999, "the money is in range");
+    for (size_t c = 0; c < kCategoryCount; ++c) {
+      for (size_t s = 0; s < static_cast<size_t>(ItemCounts[c]); ++s) {
+        Check(out[kSaveLayout.items[c][s].offset] <= 15, "an item count is in range");
+      }
+    }
+    const std::vector<uint8_t> name = NameOf(input);
+    Check(NameOf(out) == name, "the name goes back byte for byte");
+    Check(out[kSaveLayout.name.offset + name.size()] == 0, "the name ends with a NUL");
+
+    // What the editor wrote is a fixed point: opening and saving it again changes nothing.
+    fuzz::WriteFile(againPath, nullptr, 0);
+    dialog.answer = outPath;
+    form->KO1.UserClick();
+    Check(boxes.shown.empty() && form->Image == out, "the written save opens");
+    SwitchEveryCategory();
+    dialog.answer = againPath;
+    form->KS1.UserClick();
+    Check(boxes.shown.empty(), "the second Save As shows no message");
+    Check(fuzz::ReadFile(againPath) == out, "open and save of a written save changes nothing");
+  }
+
+  std::string folder, inputPath, outPath, againPath, baselinePath;
+  TApplication application;
+  fuzz::RecordedBoxes boxes;
+  fuzz::FixedDialog dialog;
+  std::unique_ptr<TForm1> form;
+  std::vector<uint8_t> baselineSaved;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Harness* harness = new Harness;  // lives until libFuzzer exits
+  harness->Run(data, size);
+  return 0;
+}

@@ -1,0 +1,250 @@
+// Faults forced through the real commands: writes the file system cuts short, paths code
+// page 932 cannot name, a folder or an oversized file where a save is expected, and a second
+// editor in another process. Each ends with its message, or silently where the program never
+// speaks, and nothing the user had is lost. The simpler faults (read-only, missing and short
+// files, /dev/full, the flag file as a save, corrupt and unwritable settings) have their tests
+// next to the commands they concern.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "platform/cp932.h"
+#include "platform/instance_lock.h"
+#include "platform/registry.h"
+#include "save_helpers.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every write past `bytes` into any regular file fails with EFBIG (SIGXFSZ ignored) while the
+// object lives: the way a full quota or a size limit cuts a write short.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  sighandler_t oldHandler_ = nullptr;
+};
+
+class FaultInjectionTest : public FormTest {
+ protected:
+  std::string Put(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = temp.File(name);
+    WriteBytes(path, bytes);
+    return path;
+  }
+
+  void ExpectOneBox(const char* utf8Text) {
+    const std::vector<ShownBox> shown = TakeBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, Sjis(utf8Text));
+    EXPECT_EQ(shown[0].caption, Sjis("エラー"));
+    EXPECT_EQ(shown[0].flags, 0x30u);
+  }
+
+  // A save open with edits in two categories, one of them still only in the rows on view.
+  void HoldEditedSave() {
+    Open(Put("Flag01", InRangeSave().Bytes()));
+    form->MaskEdit1.UserSetText("201");
+    form->MaskEdit19.UserSetText("14");
+    form->SpeedButton5.UserClick();
+    form->UpDown20.UserStep(TUDBtnType::Next);
+    ASSERT_TRUE(TakeBoxes().empty());
+  }
+
+  // What a save of the edits of HoldEditedSave must hold.
+  static void ExpectEdits(const std::vector<uint8_t>& bytes) {
+    const std::vector<uint8_t> original = InRangeSave().Bytes();
+    ASSERT_EQ(bytes.size(), original.size());
+    EXPECT_EQ(bytes[4680], 201);
+    EXPECT_EQ(bytes[416], 14);
+    EXPECT_EQ(bytes[446], original[446] + 1);
+    for (size_t at : Differences(original, bytes)) {
+      EXPECT_TRUE(at == 4680 || at == 416 || at == 446 || at == 4237) << at;
+    }
+  }
+};
+
+TEST_F(FaultInjectionTest, AWriteCutShortIsReportedAndTheNextSaveHasEverything) {
+  HoldEditedSave();
+  const std::vector<uint8_t> old(8192, 0x11);
+  const std::string target = Put("Flag02", old);
+  const WindowState before = StateOf(*form);
+  {
+    const FileSizeLimit limit(4096);
+    SaveAs(target);
+  }
+  ExpectOneBox("ファイルに書き込めません");
+  WindowState expected = before;
+  expected.saveFileName = "Flag02";
+  EXPECT_EQ(StateOf(*form), expected);  // the image too: the failed write took nothing from it
+
+  SaveAs(target);
+  EXPECT_TRUE(TakeBoxes().empty());
+  ExpectEdits(ReadBytes(target));
+}
+
+// The file dialog hands the program a path in code page 932; a character that has no code there
+// comes through as '?', as Windows gives it. No command may open another file in its place.
+TEST_F(FaultInjectionTest, APathCodePage932CannotHoldOpensNothing) {
+  const std::string folder = temp.File("セーブ");
+  fs::create_directory(folder);
+  const std::string utf8Path = folder + "/Flag\xF0\x9F\x98\x80";  // an emoji at the end
+  WriteBytes(utf8Path, InRangeSave().Bytes());
+  const std::string lookAlike = folder + "/Flag?";
+  WriteBytes(lookAlike, std::vector<uint8_t>(8192, 0x22));
+  const AnsiString given = Utf8ToCp932Lossy(utf8Path);
+  ASSERT_EQ(given, Utf8ToCp932Lossy(lookAlike));
+
+  // Open, with nothing held and then with a save held.
+  Open(given);
+  ExpectOneBox("ファイルが開けません");
+  EXPECT_FALSE(form->KS1.Enabled());
+  HoldEditedSave();
+  WindowState before = StateOf(*form);
+  Open(given);
+  ExpectOneBox("ファイルが開けません");
+  EXPECT_EQ(StateOf(*form), before);
+
+  SaveAs(given);
+  ExpectOneBox("ファイルが開けません");
+  EXPECT_EQ(StateOf(*form), before);
+
+  dialogs.Answer(given);
+  form->KONN1.UserClick();
+  ExpectOneBox("ファイルが開けません");
+  EXPECT_EQ(StateOf(*form), before);
+
+  EXPECT_EQ(ReadBytes(utf8Path), InRangeSave().Bytes());
+  EXPECT_EQ(ReadBytes(lookAlike), std::vector<uint8_t>(8192, 0x22));
+}
+
+TEST_F(FaultInjectionTest, AFolderOrAFileTooLargeToHoldIsNoSave) {
+  const std::string folder = temp.File("Flag03");
+  fs::create_directory(folder);
+  // Sparse: more than the 32-bit size the program works with, yet no space on disk.
+  const std::string huge = temp.File("Flag04");
+  std::ofstream(huge).close();
+  fs::resize_file(huge, (uint64_t{1} << 32) + 16);
+
+  HoldEditedSave();
+  const WindowState before = StateOf(*form);
+  for (const std::string& path : {folder, huge}) {
+    SCOPED_TRACE(path);
+    Open(path);
+    ExpectOneBox("ファイルが開けません");
+    EXPECT_EQ(StateOf(*form), before);
+  }
+  SaveAs(folder);
+  ExpectOneBox("ファイルが開けません");
+  EXPECT_EQ(StateOf(*form), before);
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(fs::is_empty(folder));
+
+  const std::string good = Put("Flag05", std::vector<uint8_t>(8192, 0));
+  SaveAs(good);
+  EXPECT_TRUE(TakeBoxes().empty());
+  ExpectEdits(ReadBytes(good));
+}
+
+// The settings are written as a new file and then renamed: a write cut short leaves the settings
+// of the last good close, and no half-written file beside them.
+TEST_F(FaultInjectionTest, SettingsSurviveAWriteCutShort) {
+  form->LargeFont.UserClick();
+  form->SaveFolder = "/srv/first/";
+  form->KX1.UserClick();
+  const fs::path store = RegistryStorePath();
+  std::ifstream in(store, std::ios::binary);
+  const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_NE(stored.find("val Folder"), std::string::npos);
+
+  CreateForm();
+  EXPECT_TRUE(form->LargeFont.Checked());
+  form->SmallFont.UserClick();
+  form->SaveFolder = "/srv/second/";
+  {
+    const FileSizeLimit limit(16);
+    form->KX1.UserClick();
+  }
+  EXPECT_TRUE(form->Closed());
+  EXPECT_TRUE(TakeBoxes().empty());  // settings are never a reason to keep the user
+  std::ifstream again(store, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
+            stored);
+  for (const fs::directory_entry& entry : fs::directory_iterator(store.parent_path())) {
+    EXPECT_EQ(entry.path().filename(), store.filename());
+  }
+
+  CreateForm();
+  EXPECT_TRUE(form->LargeFont.Checked());
+  EXPECT_EQ(form->SaveFolder, "/srv/first/");
+}
+
+struct CountingHost : EditorHost {
+  void Initialise(TApplication&) override { ++starts; }
+  void RunMessageLoop(TForm1& form) override { form.Close(); }
+  int starts = 0;
+};
+
+// Another editor, in another process, holds the lock; when that process dies, however it dies,
+// the next start runs.
+TEST(SecondInstance, IsRefusedWhileAnotherProcessRunsAndRunsOnceItHasDied) {
+  TempDir temp;
+  const ScopedEnv runtimeDir("XDG_RUNTIME_DIR", temp.Path().string());
+  const ScopedEnv configHome("XDG_CONFIG_HOME", temp.File("config"));
+  const ScopedEnv winePrefix("WINEPREFIX", temp.File("wine"));
+
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const char held = AcquireInstanceLock(kInstanceLockName) ? '1' : '0';
+    (void)!write(ready[1], &held, 1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(held, '1');
+
+  CountingHost refused;
+  EXPECT_EQ(RunEditor(refused), 0);
+  EXPECT_EQ(refused.starts, 0);
+
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  CountingHost runs;
+  EXPECT_EQ(RunEditor(runs), 0);
+  EXPECT_EQ(runs.starts, 1);
+}
+
+}  // namespace
