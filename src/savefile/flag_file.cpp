@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "savefile/messages.h"
 #include "savefile/path_split.h"
 
 namespace {
@@ -24,16 +25,8 @@ constexpr uint32_t kFlagFileMinSize = kFlagRanges.back().last + 1;
 constexpr const char* kFlagFilter = "フラグファイル|Flag08";
 constexpr const char* kFlagFileName = "Flag08";
 
-constexpr const char* kErrorTitle = "エラー";
-constexpr const char* kCannotOpen = "ファイルが開けません";
-constexpr const char* kNotFlagFile = "フラグファイルではありません";
-constexpr const char* kCannotWrite = "ファイルに書き込めません";
 constexpr const char* kDoneTitle = "Tolvane for Windows95";
 constexpr const char* kDone = "書き換えました";
-
-void ShowError(const char* text) {
-  Application->MessageBox(Sjis(text), Sjis(kErrorTitle), kMbIconExclamation);
-}
 
 // File > Open shares the dialog: its own filter and preset name come back however the command
 // ends, an exception included.
@@ -71,7 +64,7 @@ void TForm1::RewriteFlagFile(uint8_t value) {
   FileHandle file = FileHandle::OpenExisting(path, true);
   const std::optional<uint32_t> size = file.IsOpen() ? file.Size() : std::nullopt;
   if (!size) {
-    ShowError(kCannotOpen);
+    ShowFileError(kCannotOpen);
     return;
   }
 
@@ -79,7 +72,7 @@ void TForm1::RewriteFlagFile(uint8_t value) {
   try {
     buffer.resize(*size);
   } catch (const std::bad_alloc&) {
-    ShowError(kCannotOpen);
+    ShowFileError(kCannotOpen);
     return;
   }
 
@@ -88,7 +81,7 @@ void TForm1::RewriteFlagFile(uint8_t value) {
   if (const std::optional<PathParts> parts = SplitPath(path)) SaveFolder = parts->folder;
 
   if (*size < kFlagFileMinSize) {
-    ShowError(kNotFlagFile);
+    ShowFileError(kNotFlagFile);
     return;
   }
 
@@ -96,7 +89,7 @@ void TForm1::RewriteFlagFile(uint8_t value) {
   // nothing then.
   uint32_t bytesRead = 0;
   if (!file.Read(buffer.data(), *size, bytesRead) || bytesRead != *size || !file.SeekToStart()) {
-    ShowError(kCannotWrite);
+    ShowFileError(kCannotWrite);
     return;
   }
 
@@ -108,7 +101,7 @@ void TForm1::RewriteFlagFile(uint8_t value) {
   const bool written = file.Write(buffer.data(), bytesRead, bytesWritten);
   file.Close();
   if (!written || bytesWritten != bytesRead) {
-    ShowError(kCannotWrite);
+    ShowFileError(kCannotWrite);
     return;
   }
   Application->MessageBox(Sjis(kDone), Sjis(kDoneTitle), kMbOk);

@@ -9,14 +9,11 @@
 #include "platform/application.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "savefile/messages.h"
 #include "savefile/path_split.h"
 #include "savefile/save_layout.h"
 
 namespace {
-
-void ShowError(const char* utf8Text) {
-  Application->MessageBox(Sjis(utf8Text), Sjis("エラー"), kMbIconExclamation);
-}
 
 // The whole file, or nothing when it cannot be opened, sized, held in memory or read in full.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const AnsiString& path) {
@@ -64,16 +61,13 @@ void TForm1::KO1Click(TObject* sender) {
   // The new file is read aside and only replaces the save held so far once it is accepted.
   std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path);
   if (!bytes) {
-    ShowError("ファイルが開けません");
+    ShowFileError(kCannotOpen);
     return;
   }
 
   if (IsFlagFile(*bytes)) {
-    if (std::optional<PathParts> parts = SplitPath(path)) {
-      SaveFolder = parts->folder;
-      SaveFileName = parts->name;
-    }
-    ShowError("データの入ったセーブファイルではありません");
+    ApplyPathSplit(path, SaveFolder, SaveFileName);
+    ShowFileError(kNoSaveData);
     KS1.SetEnabled(false);
     Image.clear();
     Image.shrink_to_fit();
@@ -84,14 +78,11 @@ void TForm1::KO1Click(TObject* sender) {
     return;
   }
   if (bytes->size() < kSaveLayout.minimumSize) {
-    ShowError("データの入ったセーブファイルではありません");
+    ShowFileError(kNoSaveData);
     return;
   }
 
-  if (std::optional<PathParts> parts = SplitPath(path)) {
-    SaveFolder = parts->folder;
-    SaveFileName = parts->name;
-  }
+  ApplyPathSplit(path, SaveFolder, SaveFileName);
   Image = *std::move(bytes);
   ImageSize = static_cast<uint32_t>(Image.size());
 

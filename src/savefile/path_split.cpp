@@ -1,5 +1,7 @@
 #include "savefile/path_split.h"
 
+#include <utility>
+
 #include "platform/cp932.h"
 #include "platform/paths.h"
 
@@ -17,4 +19,11 @@ std::optional<PathParts> SplitPath(const AnsiString& path) {
   }
   if (!cut) return std::nullopt;
   return PathParts{path.substr(0, *cut + 1), path.substr(*cut + 1)};
+}
+
+void ApplyPathSplit(const AnsiString& path, AnsiString& folder, AnsiString& name) {
+  if (std::optional<PathParts> parts = SplitPath(path)) {
+    folder = std::move(parts->folder);
+    name = std::move(parts->name);
+  }
 }

@@ -13,3 +13,7 @@ struct PathParts {
 // taken as the cut, and a separator byte inside a double-byte character does not count.
 // Nothing when there is no separator to cut at.
 std::optional<PathParts> SplitPath(const AnsiString& path);
+
+// The path split as the file commands apply it: `folder` and `name` take the two halves, or
+// keep their values when there is nothing to cut.
+void ApplyPathSplit(const AnsiString& path, AnsiString& folder, AnsiString& name);

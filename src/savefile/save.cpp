@@ -7,14 +7,11 @@
 #include "platform/application.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "savefile/messages.h"
 #include "savefile/path_split.h"
 #include "savefile/save_layout.h"
 
 namespace {
-
-void ShowError(const char* utf8Text) {
-  Application->MessageBox(Sjis(utf8Text), Sjis("エラー"), kMbIconExclamation);
-}
 
 // The game's flag file, whatever the letter case: the game's own file system ignores it.
 bool IsFlagFileName(const AnsiString& name) {
@@ -50,7 +47,7 @@ void TForm1::KS1Click(TObject*) {
 
   FileHandle file = FileHandle::OpenExisting(path, /*writeThrough=*/true);
   if (!file.IsOpen()) {
-    ShowError("ファイルが開けません");
+    ShowFileError(kCannotOpen);
     return;
   }
   const std::optional<PathParts> parts = SplitPath(path);
@@ -59,7 +56,7 @@ void TForm1::KS1Click(TObject*) {
     SaveFileName = parts->name;
   }
   if (IsFlagFileName(parts ? parts->name : path)) {
-    ShowError("セーブファイルではありません");
+    ShowFileError(kNotSaveFile);
     file.Close();
     return;
   }
@@ -93,6 +90,6 @@ void TForm1::KS1Click(TObject*) {
   file.Close();
   if (!written) {
     Image = std::move(before);
-    ShowError("ファイルに書き込めません");
+    ShowFileError(kCannotWrite);
   }
 }

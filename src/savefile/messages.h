@@ -1,0 +1,11 @@
+#pragma once
+
+// What the file commands tell the user when they stop. Texts are UTF-8 here; ShowFileError
+// converts and shows one under the error title with the exclamation icon.
+inline constexpr const char* kCannotOpen = "ファイルが開けません";
+inline constexpr const char* kCannotWrite = "ファイルに書き込めません";
+inline constexpr const char* kNoSaveData = "データの入ったセーブファイルではありません";
+inline constexpr const char* kNotSaveFile = "セーブファイルではありません";
+inline constexpr const char* kNotFlagFile = "フラグファイルではありません";
+
+void ShowFileError(const char* utf8Text);
