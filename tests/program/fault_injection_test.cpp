@@ -54,20 +54,6 @@ class FileSizeLimit {
 
 class FaultInjectionTest : public FormTest {
  protected:
-  std::string Put(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = temp.File(name);
-    WriteBytes(path, bytes);
-    return path;
-  }
-
-  void ExpectOneBox(const char* utf8Text) {
-    const std::vector<ShownBox> shown = TakeBoxes();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, Sjis(utf8Text));
-    EXPECT_EQ(shown[0].caption, Sjis("エラー"));
-    EXPECT_EQ(shown[0].flags, 0x30u);
-  }
-
   // A save open with edits in two categories, one of them still only in the rows on view.
   void HoldEditedSave() {
     Open(Put("Flag01", InRangeSave().Bytes()));

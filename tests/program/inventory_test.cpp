@@ -12,12 +12,6 @@ namespace {
 
 class InventoryTest : public FormTest {
  protected:
-  std::string Put(std::string_view name, const std::vector<uint8_t>& bytes) {
-    const std::string path = temp.File(name);
-    WriteBytes(path, bytes);
-    return path;
-  }
-
   std::array<TLabel*, 5> Labels() {
     return {&form->Label19, &form->Label20, &form->Label21, &form->Label22, &form->Label23};
   }

@@ -1,3 +1,5 @@
+#include "resources/layout.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 
 #include "app/form.h"
 #include "platform/cp932.h"
-#include "resources/layout.h"
 #include "support.h"
 
 namespace {
@@ -38,7 +39,8 @@ TEST_F(MainWindow, ComponentsAreDeclaredInTheWindowsOrder) {
 TEST_F(MainWindow, TabOrderVisitsDateTimeMoneyHeroinesItemsThenTheName) {
   std::vector<std::pair<int, std::string>> stops;
   for (TControl* control : form->Controls()) {
-    if (auto* edit = dynamic_cast<TMaskEdit*>(control)) stops.emplace_back(edit->TabOrder(), edit->Name());
+    if (auto* edit = dynamic_cast<TMaskEdit*>(control))
+      stops.emplace_back(edit->TabOrder(), edit->Name());
   }
   std::sort(stops.begin(), stops.end());
   std::vector<std::string> order;
@@ -56,10 +58,10 @@ TEST_F(MainWindow, FieldPairsHaveTheirRangesStepsAndLimits) {
   struct Pair {
     int n, min, max, increment, maxLength;
   };
-  const Pair pairs[] = {{1, 0, 255, 1, 3},   {11, 0, 255, 1, 3}, {12, 0, 255, 7, 3},
-                        {13, 0, 255, 1, 9},  {14, 0, 13, 1, 2},  {15, 0, 32, 1, 2},
-                        {16, -1, 24, 1, 2},  {17, -1, 56, 5, 2}, {18, 0, 9999, 1, 6},
-                        {19, 0, 15, 1, 2},   {23, 0, 15, 1, 2}};
+  const Pair pairs[] = {{1, 0, 255, 1, 3},  {11, 0, 255, 1, 3}, {12, 0, 255, 7, 3},
+                        {13, 0, 255, 1, 9}, {14, 0, 13, 1, 2},  {15, 0, 32, 1, 2},
+                        {16, -1, 24, 1, 2}, {17, -1, 56, 5, 2}, {18, 0, 9999, 1, 6},
+                        {19, 0, 15, 1, 2},  {23, 0, 15, 1, 2}};
   for (const Pair& p : pairs) {
     const TUpDown* spin = form->PairSpinners()[p.n - 1];
     const TMaskEdit* edit = form->PairEdits()[p.n - 1];

@@ -16,12 +16,6 @@ const AnsiString kCaptionPrefix = "Tolvane for Windows95 \xB4\xC3\xDE\xA8\xC0 ";
 
 class OpenTest : public FormTest {
  protected:
-  std::string Put(std::string_view name, const std::vector<uint8_t>& bytes) {
-    const std::string path = temp.File(name);
-    WriteBytes(path, bytes);
-    return path;
-  }
-
   // Opens an in-range save and types a heroine value, so that a later refusal has something
   // to lose.
   void HoldEditedSave() {
@@ -29,14 +23,6 @@ class OpenTest : public FormTest {
     form->MaskEdit1.UserSetText("200");
     ASSERT_EQ(form->UpDown1.Position(), 200);
     ASSERT_TRUE(TakeBoxes().empty());
-  }
-
-  void ExpectOneBox(const char* utf8Text) {
-    const std::vector<ShownBox> shown = TakeBoxes();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, Sjis(utf8Text));
-    EXPECT_EQ(shown[0].caption, Sjis("エラー"));
-    EXPECT_EQ(shown[0].flags, 0x30u);
   }
 
   // Every pair's spinner holds the value its box shows.

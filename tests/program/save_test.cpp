@@ -11,22 +11,7 @@
 
 namespace {
 
-class SaveTest : public FormTest {
- protected:
-  std::string Put(std::string_view name, const std::vector<uint8_t>& bytes) {
-    const std::string path = temp.File(name);
-    WriteBytes(path, bytes);
-    return path;
-  }
-
-  void ExpectOneBox(const char* utf8Text) {
-    const std::vector<ShownBox> shown = TakeBoxes();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, Sjis(utf8Text));
-    EXPECT_EQ(shown[0].caption, Sjis("エラー"));
-    EXPECT_EQ(shown[0].flags, 0x30u);
-  }
-};
+using SaveTest = FormTest;
 
 TEST_F(SaveTest, SavingAnInRangeSaveOverItselfChangesOnlyTheWeekdayHighByte) {
   struct Case {

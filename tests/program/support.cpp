@@ -5,6 +5,8 @@
 #include <iterator>
 #include <random>
 
+#include "platform/cp932.h"
+
 std::optional<AnsiString> ScriptedDialogs::Run(const FileDialogRequest& request) {
   requests.push_back(request);
   if (answers.empty()) return std::nullopt;
@@ -13,8 +15,7 @@ std::optional<AnsiString> ScriptedDialogs::Run(const FileDialogRequest& request)
   return answer;
 }
 
-int RecordingMessageBoxes::Show(const AnsiString& text, const AnsiString& caption,
-                                unsigned flags) {
+int RecordingMessageBoxes::Show(const AnsiString& text, const AnsiString& caption, unsigned flags) {
   shown.push_back({text, caption, flags});
   return kIdOk;
 }
@@ -55,7 +56,8 @@ SaveBuilder& SaveBuilder::Text(size_t offset, std::string_view bytes) {
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
@@ -110,4 +112,18 @@ std::vector<ShownBox> FormTest::TakeBoxes() {
   std::vector<ShownBox> taken;
   taken.swap(boxes.shown);
   return taken;
+}
+
+void FormTest::ExpectOneBox(const char* utf8Text) {
+  const std::vector<ShownBox> shown = TakeBoxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, Sjis(utf8Text));
+  EXPECT_EQ(shown[0].caption, Sjis("エラー"));
+  EXPECT_EQ(shown[0].flags, 0x30u);
+}
+
+std::string FormTest::Put(std::string_view name, const std::vector<uint8_t>& bytes) {
+  const std::string path = temp.File(name);
+  WriteBytes(path, bytes);
+  return path;
 }

@@ -101,6 +101,10 @@ class FormTest : public ::testing::Test {
   void SaveAs(const std::string& path);
   // The message boxes shown so far, and forgets them.
   std::vector<ShownBox> TakeBoxes();
+  // Exactly one box was shown since the last look: an error ("エラー", exclamation) saying this.
+  void ExpectOneBox(const char* utf8Text);
+  // Writes `bytes` as the file `name` in the temporary folder and gives its full path.
+  std::string Put(std::string_view name, const std::vector<uint8_t>& bytes);
 
   TempDir temp;
   ScopedEnv configHome;
