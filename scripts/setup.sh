@@ -9,7 +9,7 @@ packages=(
   fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick time
+  xvfb xauth x11-utils openbox xdotool imagemagick time
 )
 
 missing=()

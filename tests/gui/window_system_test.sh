@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The window as a real X session sees it: with a window manager drawing a frame and a title,
+# the outer size (frame included) is the size mode's, and a resize from outside is undone.
+# Usage: window_system_test.sh EDITOR
+set -euo pipefail
+editor=$1
+
+for tool in Xvfb openbox xwininfo xprop xdotool; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+
+# Prints the outer size of the editor's window: its client size plus the frame's extents.
+outer_size() {
+  local window=$1 width height extents left right top bottom
+  width=$(xwininfo -id "$window" | sed -n 's/^ *Width: //p')
+  height=$(xwininfo -id "$window" | sed -n 's/^ *Height: //p')
+  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p')
+  IFS=', ' read -r left right top bottom <<<"${extents:-0, 0, 0, 0}"
+  echo "$((width + left + right))x$((height + top + bottom))"
+}
+
+# Starts the editor with its own settings (FontSize given in hex, or none) and checks sizes.
+check_mode() {
+  local fontSize=$1 expected=$2 home="$work/home-$1" window size
+  mkdir -p "$home/config/tolvane95-edit" "$home/runtime"
+  chmod 700 "$home/runtime"
+  if [ "$fontSize" != none ]; then
+    printf 'TOLVANE95-EDIT REGISTRY 1\nkey Software\\Pelmora\\TOLVANE95_EDIT\nval FontSize 4 %s\nval Folder 1 00\n' \
+      "$fontSize" >"$home/config/tolvane95-edit/registry"
+  fi
+  XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" WINEPREFIX="$home/wine" \
+    "$editor" &
+  local pid=$!
+  pids+=("$pid")
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tolvane for' | head -n 1)
+  sleep 1  # let the frame arrive and the window settle on its size
+
+  size=$(outer_size "$window")
+  [ "$size" = "$expected" ] || { echo "FontSize $fontSize: outer size $size, expected $expected"; exit 1; }
+  xdotool windowsize "$window" 300 250
+  sleep 1
+  size=$(outer_size "$window")
+  [ "$size" = "$expected" ] || { echo "FontSize $fontSize: after a resize $size, expected $expected"; exit 1; }
+  echo "FontSize $fontSize: outer size $size, kept after a resize"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
+check_mode none 400x400      # first start: Small Font
+check_mode 00000000 490x500  # Large Font
+check_mode 01000000 400x400  # Small Font
