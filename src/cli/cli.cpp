@@ -59,9 +59,9 @@ class CommandLineDialogs : public FileDialogRunner {
   std::optional<AnsiString> answer_;
 };
 
-// What a file dialog gives back for the argument: a full path in code page 932. A path that
-// code page 932 cannot hold keeps '?' in its place, so the file service refuses it with the
-// window's own message, as with a wide file name on Windows.
+// What a file dialog gives back for the argument: a full path in code page 932. A character
+// code page 932 cannot hold exactly becomes '?', so the file service refuses the path with the
+// window's own message instead of opening a look-alike.
 AnsiString DialogPath(const std::string& argument) {
   std::string full = argument;
   if (!argument.empty()) {
@@ -69,8 +69,7 @@ AnsiString DialogPath(const std::string& argument) {
     const std::filesystem::path absolute = std::filesystem::absolute(argument, error);
     if (!error) full = absolute.string();
   }
-  if (std::optional<AnsiString> converted = Utf8ToCp932(full)) return *converted;
-  return Utf8ToCp932Lossy(full);
+  return PathToCp932(full);
 }
 
 // The globals the form and its controls reach for, put back however the session ends.

@@ -60,7 +60,7 @@ std::optional<AnsiString> QtFileDialogRunner::Run(const FileDialogRequest& reque
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return std::nullopt;
-  // A name code page 932 cannot hold keeps '?' in its place and then fails to open, as a
-  // wide name does when Windows turns it into an ANSI one.
-  return Utf8ToCp932Lossy(chosen.first().toStdString());
+  // A character code page 932 cannot hold exactly becomes '?', and the path then fails to
+  // open instead of naming a look-alike file.
+  return PathToCp932(chosen.first().toStdString());
 }

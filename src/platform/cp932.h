@@ -27,6 +27,11 @@ std::string Cp932ToUtf8(std::string_view cp932);
 // nullopt instead of U+FFFD: for text that must survive exactly, such as a path to open.
 std::optional<std::string> Cp932ToUtf8Strict(std::string_view cp932);
 
+// A file-system path as the program's text. Every character that code page 932 cannot hold
+// exactly becomes '?', which no Windows file name holds and the file service refuses: "w〜d"
+// (U+301C, held only as U+FF5E) must not open the folder "w～d" instead.
+AnsiString PathToCp932(std::string_view utf8Path);
+
 // For the program's own literals in static tables. Throws std::logic_error when the literal
 // cannot be converted, which is a programming error.
 AnsiString Sjis(std::string_view utf8);

@@ -393,5 +393,8 @@ std::optional<AnsiString> WinePathToNative(const AnsiString& windowsPath) {
     if (native != "/") native += '/';
     native += resolved;
   }
-  return Utf8ToCp932(native);
+  AnsiString path = PathToCp932(native);
+  // A folder the program's text cannot name exactly is no folder it can use.
+  if (path.find('?') != AnsiString::npos) return std::nullopt;
+  return path;
 }

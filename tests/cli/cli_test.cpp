@@ -274,6 +274,24 @@ TEST_F(CliTest, APathCodePage932CannotHoldIsRefusedLikeTheWindowDoes) {
   EXPECT_EQ(result.err, "ファイルが開けません\n");
 }
 
+// 〜 (U+301C, what input methods type) exists in code page 932 only as ～ (U+FF5E): a save in
+// "w〜d" must not be read from, nor written over, the look-alike folder "w～d".
+TEST_F(CliTest, ALookAlikeFolderIsNeverReachedInstead) {
+  std::filesystem::create_directory(temp.File("w〜d"));
+  std::filesystem::create_directory(temp.File("w～d"));
+  const std::string chosen = temp.File("w〜d/Flag01");
+  const std::string lookAlike = temp.File("w～d/Flag01");
+  std::filesystem::copy_file(save, chosen);
+  std::filesystem::copy_file(save, lookAlike);
+  const std::vector<uint8_t> original = ReadBytes(save);
+
+  const CliResult result = Run({"set", chosen, "heroine1=9"});
+  EXPECT_EQ(result.code, kExitRefused);
+  EXPECT_EQ(result.err, "ファイルが開けません\n");
+  EXPECT_EQ(ReadBytes(chosen), original);
+  EXPECT_EQ(ReadBytes(lookAlike), original);
+}
+
 TEST_F(CliTest, ValuesTheBoxWouldNotTakeAreRefusedBeforeAnythingIsWritten) {
   struct Case {
     std::string assignment;

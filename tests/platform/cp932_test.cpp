@@ -218,3 +218,27 @@ TEST(Cp932, ThreadsConvertIndependently) {
 }
 
 }  // namespace
+
+// Paths must name exactly the file chosen: a character the code page holds only as another
+// one (a look-alike) becomes '?' like one it cannot hold at all.
+TEST(Cp932, PathsConvertExactlyOrCarryAQuestionMark) {
+  struct Mapping {
+    std::string utf8, cp932;
+  };
+  const Mapping cases[] = {
+      {"/home/u/Flag01", "/home/u/Flag01"},
+      {"/セーブ/ﾃﾞｰﾀ", Sjis("/セーブ/ﾃﾞｰﾀ")},
+      {"/w\xEF\xBD\x9E"
+       "d",
+       "/w\x81\x60"
+       "d"},  // ～ U+FF5E: the code page's own
+      {"/w\xE3\x80\x9C"
+       "d",
+       "/w?d"},                       // 〜 U+301C: held only as U+FF5E
+      {"/\xC2\xA5", "/?"},            // ¥: held only as a backslash
+      {"/\xE2\x88\x92", "/?"},        // − U+2212: held only as U+FF0D
+      {"/a\xF0\x9F\x98\x80", "/a?"},  // an emoji: not at all
+      {"/a\xFF\xE3\x81", "/a???"},    // broken UTF-8: each byte
+  };
+  for (const Mapping& m : cases) EXPECT_EQ(PathToCp932(m.utf8), m.cp932) << m.utf8;
+}

@@ -96,39 +96,55 @@ TEST_F(FaultInjectionTest, AWriteCutShortIsReportedAndTheNextSaveHasEverything) 
   ExpectEdits(ReadBytes(target));
 }
 
-// The file dialog hands the program a path in code page 932; a character that has no code there
-// comes through as '?', as Windows gives it. No command may open another file in its place.
+// The file dialog hands the program a path in code page 932 (PathToCp932, as the window and
+// the command line make it). A character code page 932 cannot hold exactly comes through as
+// '?'. No command may open another file in its place: not "Flag?", and not the folder whose
+// name the code page would turn the character into (〜 U+301C is held only as ～ U+FF5E).
 TEST_F(FaultInjectionTest, APathCodePage932CannotHoldOpensNothing) {
-  const std::string folder = temp.File("セーブ");
-  fs::create_directory(folder);
-  const std::string utf8Path = folder + "/Flag\xF0\x9F\x98\x80";  // an emoji at the end
-  WriteBytes(utf8Path, InRangeSave().Bytes());
-  const std::string lookAlike = folder + "/Flag?";
-  WriteBytes(lookAlike, std::vector<uint8_t>(8192, 0x22));
-  const AnsiString given = Utf8ToCp932Lossy(utf8Path);
-  ASSERT_EQ(given, Utf8ToCp932Lossy(lookAlike));
+  struct Case {
+    std::string chosen;     // what the user picked, as the file system spells it
+    std::string lookAlike;  // a real file the converted path must not reach
+  };
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  const Case cases[] = {
+      {"セーブ/Flag" + emoji, "セーブ/Flag?"},
+      {"w〜d/Flag01", "w～d/Flag01"},
+      {"¥/Flag01", "\\/Flag01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    const std::string utf8Path = temp.File(c.chosen);
+    const std::string lookAlike = temp.File(c.lookAlike);
+    fs::create_directories(fs::path(utf8Path).parent_path());
+    fs::create_directories(fs::path(lookAlike).parent_path());
+    WriteBytes(utf8Path, InRangeSave().Bytes());
+    WriteBytes(lookAlike, std::vector<uint8_t>(8192, 0x22));
+    const AnsiString given = PathToCp932(utf8Path);
+    ASSERT_NE(given.find('?'), AnsiString::npos);
 
-  // Open, with nothing held and then with a save held.
-  Open(given);
-  ExpectOneBox("ファイルが開けません");
-  EXPECT_FALSE(form->KS1.Enabled());
-  HoldEditedSave();
-  WindowState before = StateOf(*form);
-  Open(given);
-  ExpectOneBox("ファイルが開けません");
-  EXPECT_EQ(StateOf(*form), before);
+    // Open, with what was held before (nothing, the first time) and then with an edited save.
+    WindowState before = StateOf(*form);
+    Open(given);
+    ExpectOneBox("ファイルが開けません");
+    EXPECT_EQ(StateOf(*form), before);
+    HoldEditedSave();
+    before = StateOf(*form);
+    Open(given);
+    ExpectOneBox("ファイルが開けません");
+    EXPECT_EQ(StateOf(*form), before);
 
-  SaveAs(given);
-  ExpectOneBox("ファイルが開けません");
-  EXPECT_EQ(StateOf(*form), before);
+    SaveAs(given);
+    ExpectOneBox("ファイルが開けません");
+    EXPECT_EQ(StateOf(*form), before);
 
-  dialogs.Answer(given);
-  form->KONN1.UserClick();
-  ExpectOneBox("ファイルが開けません");
-  EXPECT_EQ(StateOf(*form), before);
+    dialogs.Answer(given);
+    form->KONN1.UserClick();
+    ExpectOneBox("ファイルが開けません");
+    EXPECT_EQ(StateOf(*form), before);
 
-  EXPECT_EQ(ReadBytes(utf8Path), InRangeSave().Bytes());
-  EXPECT_EQ(ReadBytes(lookAlike), std::vector<uint8_t>(8192, 0x22));
+    EXPECT_EQ(ReadBytes(utf8Path), InRangeSave().Bytes());
+    EXPECT_EQ(ReadBytes(lookAlike), std::vector<uint8_t>(8192, 0x22));
+  }
 }
 
 TEST_F(FaultInjectionTest, AFolderOrAFileTooLargeToHoldIsNoSave) {
