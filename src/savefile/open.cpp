@@ -54,7 +54,6 @@ void ShowStored(TMaskEdit& edit, TUpDown& spinner, const AnsiString& text, int v
 
 void TForm1::KO1Click(TObject* sender) {
   OpenDialog.SetInitialDir(SaveFolder);
-  OpenDialog.SetFileName(AnsiString());
   if (!OpenDialog.Execute()) return;
   const AnsiString path = OpenDialog.FileName();
 

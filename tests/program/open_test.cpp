@@ -78,7 +78,8 @@ TEST_F(OpenTest, ShowsEveryFieldOfAnInRangeSave) {
   EXPECT_EQ(kCaptionPrefix, Sjis("Tolvane for Windows95 ｴﾃﾞｨﾀ "));
 }
 
-TEST_F(OpenTest, DialogOpensInSaveFolderWithNoNamePreset) {
+// The command presets no name; the dialog itself still holds the save chosen last.
+TEST_F(OpenTest, DialogOpensInSaveFolderAndOffersTheSaveChosenLast) {
   form->SaveFolder = "/games/save/";
   const std::string path = Put("Flag01", InRangeSave().Bytes());
   Open(path);
@@ -90,7 +91,23 @@ TEST_F(OpenTest, DialogOpensInSaveFolderWithNoNamePreset) {
   EXPECT_EQ(dialogs.requests[0].initialDir, "/games/save/");
   EXPECT_EQ(dialogs.requests[0].fileName, "");
   EXPECT_EQ(dialogs.requests[1].initialDir, temp.Path().string() + "/");
-  EXPECT_EQ(dialogs.requests[1].fileName, "");
+  EXPECT_EQ(dialogs.requests[1].fileName, path);
+}
+
+// The flag commands borrow the open dialog; afterwards File > Open shows its own filter and
+// the save chosen last again, not "Flag08".
+TEST_F(OpenTest, AfterTheFlagCommandsTheDialogOffersTheSaveAgain) {
+  const std::string path = Put("Flag01", InRangeSave().Bytes());
+  Open(path);
+  dialogs.Cancel();
+  form->KONN1.UserClick();
+  dialogs.Cancel();
+  form->KO1.UserClick();
+
+  ASSERT_EQ(dialogs.requests.size(), 3u);
+  EXPECT_EQ(dialogs.requests[1].fileName, "Flag08");
+  EXPECT_EQ(dialogs.requests[2].filter, Sjis("セーブデータ|Flag0?"));
+  EXPECT_EQ(dialogs.requests[2].fileName, path);
 }
 
 TEST_F(OpenTest, CancellingChangesNothing) {
