@@ -176,11 +176,14 @@ std::array<TSpeedButton*, kCategoryCount> TForm1::CategoryButtons() {
 void TForm1::ShowStatusHint(TObject*) { StatusBar.SetSimpleText(Application->Hint()); }
 
 void TForm1::KX1Click(TObject*) {
-  if (KS1.Enabled()) {
+  const bool imageHeld = KS1.Enabled();
+  Close();
+  // Released once the window has closed: a close that fails must leave a save that still works.
+  if (imageHeld && Closed()) {
     Image.clear();
     Image.shrink_to_fit();
+    ImageSize = 0;
   }
-  Close();
 }
 
 void TForm1::KA1Click(TObject*) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -273,6 +274,27 @@ TEST_F(SaveTest, SavingLeavesTheWindowAsItWas) {
   expected.image = ReadBytes(target);
   EXPECT_EQ(StateOf(*form), expected);
   EXPECT_EQ(form->Caption(), Sjis("Tolvane for Windows95 ｴﾃﾞｨﾀ ") + opened);
+}
+
+}  // namespace
+
+namespace {
+
+// File > Exit lets the save go only once the window has really closed: when closing fails,
+// the save held is still there for Save As.
+TEST_F(SaveTest, ExitThatFailsToCloseKeepsTheSaveUsable) {
+  const std::string path = Put("Flag01", InRangeSave().Bytes());
+  Open(path);
+  form->MaskEdit1.UserSetText("9");
+  form->OnClose = [](TObject*, TCloseAction&) { throw std::runtime_error("cannot close"); };
+  form->KX1.UserClick();
+  ASSERT_EQ(TakeBoxes().size(), 1u);  // the exception display
+  EXPECT_FALSE(form->Closed());
+  EXPECT_TRUE(form->KS1.Enabled());
+
+  SaveAs(path);
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_EQ(ReadBytes(path).at(4680), 9);
 }
 
 }  // namespace
