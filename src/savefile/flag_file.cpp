@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "savefile/messages.h"
 #include "savefile/path_split.h"
+#include "savefile/save_layout.h"
 
 namespace {
 
@@ -90,6 +91,13 @@ void TForm1::RewriteFlagFile(uint8_t value) {
   uint32_t bytesRead = 0;
   if (!file.Read(buffer.data(), *size, bytesRead) || bytesRead != *size || !file.SeekToStart()) {
     ShowFileError(kCannotWrite);
+    return;
+  }
+
+  // Only the game's flag file carries its marker; a save picked by mistake would lose 2776
+  // of its bytes without a word, so it is refused like a file too short.
+  if (!IsFlagFile(buffer)) {
+    ShowFileError(kNotFlagFile);
     return;
   }
 

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -32,13 +31,6 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const AnsiString& path) {
   file.Close();
   if (!read || bytesRead != *size) return std::nullopt;
   return bytes;
-}
-
-// The NUL-terminated text at the start is the flag file's marker; never looks past the end.
-bool IsFlagFile(const std::vector<uint8_t>& bytes) {
-  const ImageField marker = kSaveLayout.flagMarker;
-  return bytes.size() >= marker.End() &&
-         std::memcmp(bytes.data() + marker.offset, kFlagFileMarker, marker.width) == 0;
 }
 
 // Writes the stored value's text, which runs the pair's change rule, then puts the spinner on

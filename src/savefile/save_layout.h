@@ -3,6 +3,7 @@
 // Where the editor finds each field of a save image. Opening and saving take every offset
 // from this one table; every byte not named here is written back as it was read.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -76,6 +77,13 @@ inline constexpr SaveImageLayout kSaveLayout = [] {
 // What the flag file holds in `flagMarker`: this text and its NUL.
 inline constexpr char kFlagFileMarker[] = "flagini.mes";
 static_assert(sizeof kFlagFileMarker == kSaveLayout.flagMarker.width);
+
+// Whether the bytes start with the flag file's marker; never looks past their end.
+inline bool IsFlagFile(const std::vector<uint8_t>& bytes) {
+  const ImageField marker = kSaveLayout.flagMarker;
+  return bytes.size() >= marker.End() &&
+         std::equal(kFlagFileMarker, kFlagFileMarker + marker.width, bytes.begin() + marker.offset);
+}
 
 static_assert(kSaveLayout.minimumSize == 8177);
 static_assert(kSaveLayout.name.End() == kSaveLayout.nameTerminator.offset);

@@ -194,6 +194,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "フラグファイルではありません", "エラー", 0x30, true},
         OutcomeCase{"Empty", [](const TempDir& d) { return MakeFile(d, 0, kReadWrite); },
                     "フラグファイルではありません", "エラー", 0x30, true},
+        // Long enough, but without the flag file's marker: a save picked by mistake.
+        OutcomeCase{"ASave",
+                    [](const TempDir& d) -> std::optional<std::string> {
+                      std::vector<uint8_t> save = FlagFile(8192);
+                      save[0] = 'X';
+                      const std::string path = d.File("Flag01");
+                      WriteBytes(path, save);
+                      return path;
+                    },
+                    "フラグファイルではありません", "エラー", 0x30, true},
         // A device reports no size, so it is never taken for a flag file.
         OutcomeCase{"DevFull",
                     [](const TempDir&) -> std::optional<std::string> { return "/dev/full"; },
