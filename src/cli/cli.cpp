@@ -307,9 +307,11 @@ void PrintHelp(std::ostream& out, const std::vector<EditorField>& fields) {
          "  show   Open FILE (File > Open) and print everything the window shows: date with\n"
          "         the weekday label and the stored weekday value, time, money, name, the 13\n"
          "         heroine values and the 24 item counts. --json prints it as JSON.\n"
-         "  set    Open FILE, type each VALUE into the box of FIELD, in the order given, as a\n"
+         "  set    Open FILE, paste each VALUE into the box of FIELD, in the order given, as a\n"
          "         user would (an item's category button is pressed first), then File > Save\n"
          "         As over FILE, or over OTHER, which must already exist. Prints what changed.\n"
+         "         A value goes in whole, as a paste does: money=250 gives 200, whereas typing\n"
+         "         2, 5, 0 into the window's money box corrects each keystroke on its own.\n"
          "  flags  Music & CG: 'on' opens the music room and every character's pictures,\n"
          "         'off' closes them again, by rewriting the flag file FILE (Flag08) in place.\n"
          "\n"
@@ -469,8 +471,7 @@ int SetCommand(const Arguments& arguments, std::ostream& out, std::ostream& err)
     const int maxLength = field->edit->MaxLength();
     if (maxLength > 0 && text->size() > static_cast<size_t>(maxLength)) {
       return ValueError(err, field->key + ": \"" + value + "\" is " + std::to_string(text->size()) +
-                                 (field->kind == FieldKind::Name ? " bytes" : " characters") +
-                                 " long; the box takes at most " + std::to_string(maxLength));
+                                 " bytes long; the box takes at most " + std::to_string(maxLength));
     }
     assignments.push_back({field, *text});
   }

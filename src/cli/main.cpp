@@ -6,5 +6,12 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return RunSaveCli(args, std::cout, std::cerr);
+  const int code = RunSaveCli(args, std::cout, std::cerr);
+  // A script must not take output that never arrived (a full disk, a closed pipe) for success.
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "tolvane95-save: could not write the output\n";
+    return code == kExitOk ? kExitRefused : code;
+  }
+  return code;
 }

@@ -426,6 +426,10 @@ TEST_F(CliTest, TheExecutableShowsTheSampleAndReportsRefusals) {
   EXPECT_EQ(RunProgram(program + " show '" + flags + "' >'" + out + "' 2>'" + err + "'"), 1);
   EXPECT_EQ(ReadText(err), "データの入ったセーブファイルではありません\n");
   EXPECT_EQ(RunProgram(program + " frobnicate 2>'" + err + "'"), 2);
+
+  // Output that cannot be written is no success, even when the command itself went well.
+  EXPECT_EQ(RunProgram(program + " show '" + save + "' --json >/dev/full 2>'" + err + "'"), 1);
+  EXPECT_NE(ReadText(err).find("could not write"), std::string::npos);
 }
 
 TEST_F(CliTest, RunsWhileTheWindowHoldsItsSingleInstanceLock) {
