@@ -18,10 +18,8 @@ bool IsPrivateFolder(const std::string& path) {
          (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-std::optional<std::string> LockFolder() {
-  if (const char* runtime = getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
-    return std::string(runtime);
-  }
+// The per-user folder in the temp folder, made on first use.
+std::optional<std::string> TempLockFolder() {
   const char* temp = getenv("TMPDIR");
   std::string folder = temp != nullptr && temp[0] == '/' ? temp : "/tmp";
   folder += "/tolvane95-edit-" + std::to_string(getuid());
@@ -31,18 +29,12 @@ std::optional<std::string> LockFolder() {
   return folder;
 }
 
-}  // namespace
+enum class LockResult { Acquired, HeldElsewhere, Unusable };
 
-bool AcquireInstanceLock(const std::string& name) {
-  const std::optional<std::string> folder = LockFolder();
-  if (!folder) return true;
-  std::string fileName = name;
-  for (char& c : fileName) {
-    if (c == '/' || c == '\0') c = '_';  // a mutex name may hold characters a file name cannot
-  }
-  const std::string path = *folder + "/" + fileName + ".lock";
+LockResult LockIn(const std::string& folder, const std::string& fileName) {
+  const std::string path = folder + "/" + fileName + ".lock";
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
-  if (fd < 0) return true;
+  if (fd < 0) return LockResult::Unusable;
   int result;
   do {
     result = flock(fd, LOCK_EX | LOCK_NB);
@@ -50,8 +42,27 @@ bool AcquireInstanceLock(const std::string& name) {
   if (result != 0) {
     const bool heldElsewhere = errno == EWOULDBLOCK;
     close(fd);
-    return !heldElsewhere;
+    return heldElsewhere ? LockResult::HeldElsewhere : LockResult::Unusable;
   }
   // Deliberately never closed: the lock lives exactly as long as the process.
-  return true;
+  return LockResult::Acquired;
+}
+
+}  // namespace
+
+bool AcquireInstanceLock(const std::string& name) {
+  std::string fileName = name;
+  for (char& c : fileName) {
+    if (c == '/' || c == '\0') c = '_';  // a mutex name may hold characters a file name cannot
+  }
+  // A runtime folder that is missing, not ours or not writable must not leave the program
+  // unlocked while the temp folder could still hold the lock.
+  if (const char* runtime = getenv("XDG_RUNTIME_DIR");
+      runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime)) {
+    const LockResult result = LockIn(runtime, fileName);
+    if (result != LockResult::Unusable) return result == LockResult::Acquired;
+  }
+  const std::optional<std::string> folder = TempLockFolder();
+  if (!folder) return true;
+  return LockIn(*folder, fileName) != LockResult::HeldElsewhere;
 }

@@ -119,10 +119,37 @@ std::optional<RegistryHive> LoadUserStore() {
   return hive ? std::move(hive) : RegistryHive{};
 }
 
-bool MakeFolder(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) == 0) return true;
+// Makes every missing folder of `path`, each private to this user, as the XDG rules ask of
+// folders a program creates. Folders already there (or links to them) are left as they are.
+bool MakeFolders(const std::string& path) {
   struct stat info {};
-  return errno == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  size_t end = 0;
+  while (end != std::string::npos) {
+    end = path.find('/', end + 1);
+    const std::string prefix = path.substr(0, end);
+    if (prefix.empty() || prefix.back() == '/') continue;  // the root, or a doubled separator
+    if (mkdir(prefix.c_str(), 0700) != 0 &&
+        (stat(prefix.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Where the store's bytes really live. Dotfile managers often make the store a link into their
+// own tree; replacing the link with a plain file would leave their copy stale.
+std::optional<std::string> StoreTarget(const std::string& storePath) {
+  struct stat info {};
+  if (lstat(storePath.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return storePath;
+  char* resolved = realpath(storePath.c_str(), nullptr);
+  if (resolved == nullptr) {
+    // A link to nothing reads as a missing store, so the store takes its place as before.
+    const bool dangling = errno == ENOENT || errno == ENOTDIR;
+    return dangling ? std::optional<std::string>(storePath) : std::nullopt;
+  }
+  std::string target(resolved);
+  free(resolved);
+  return target;
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -138,10 +165,11 @@ bool WriteAll(int fd, std::string_view data) {
 // Temp file in the same folder, fsync, rename: a crash or a full disk leaves the old store or
 // the new one, never half a file.
 bool SaveUserStore(const RegistryHive& hive) {
-  const std::string storePath = RegistryStorePath();
-  const std::string folder = StoreFolder();
-  const std::string configHome = folder.substr(0, folder.size() - kStoreFolder.size() - 1);
-  if (!MakeFolder(configHome) || !MakeFolder(folder)) return false;
+  if (!MakeFolders(StoreFolder())) return false;
+  const std::optional<std::string> target = StoreTarget(RegistryStorePath());
+  if (!target) return false;
+  const std::string& storePath = *target;
+  const std::string folder = storePath.substr(0, storePath.rfind('/'));
 
   std::string tempPath = storePath + ".XXXXXX";
   const int fd = mkostemp(tempPath.data(), O_CLOEXEC);

@@ -90,6 +90,56 @@ TEST(InstanceLock, FallsBackToAPrivateFolderInTheTempFolder) {
   }
 }
 
+// A runtime folder the lock cannot be taken in must not leave two editors running at once.
+TEST(InstanceLock, UnusableRuntimeFolderFallsBackToTheTempFolder) {
+  enum class Kind { Missing, RegularFile, WorldWritable, OtherOwner, ReadOnly, LockIsAFolder };
+  for (const Kind kind : {Kind::Missing, Kind::RegularFile, Kind::WorldWritable, Kind::OtherOwner,
+                          Kind::ReadOnly, Kind::LockIsAFolder}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    if (kind == Kind::OtherOwner && getuid() != 0) continue;  // only root can give it away
+    if (kind == Kind::ReadOnly && getuid() == 0) continue;    // root writes anywhere
+    TempDir temp;
+    TempDir places;
+    ScopedEnv tmpdir("TMPDIR", temp.Path());
+    std::string runtime = places / "runtime";
+    switch (kind) {
+      case Kind::Missing:
+        runtime = "/nonexistent";
+        ASSERT_FALSE(std::filesystem::exists(runtime));
+        break;
+      case Kind::RegularFile:
+        WriteFile(runtime, "not a folder");
+        break;
+      case Kind::WorldWritable:
+      case Kind::OtherOwner:
+      case Kind::ReadOnly:
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+        ASSERT_EQ(kind == Kind::OtherOwner
+                      ? chown(runtime.c_str(), 4321, 4321)
+                      : chmod(runtime.c_str(), kind == Kind::ReadOnly ? 0500 : 0777),
+                  0);
+        break;
+      case Kind::LockIsAFolder:
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((runtime + "/" + kName + ".lock").c_str(), 0700), 0);
+        break;
+    }
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime);
+    const std::string folder = temp / ("tolvane95-edit-" + std::to_string(getuid()));
+
+    Holder first(kName);
+    ASSERT_TRUE(first.Acquired());
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + kName + ".lock"));
+    EXPECT_FALSE(AcquireInChild(kName));
+    EXPECT_TRUE(AcquireInChild("AnotherName"));
+    if (kind == Kind::WorldWritable || kind == Kind::OtherOwner) {
+      EXPECT_TRUE(std::filesystem::is_empty(runtime));  // nothing planted where others can reach
+    }
+    first.Kill();
+    EXPECT_TRUE(AcquireInChild(kName));
+  }
+}
+
 // A folder someone else could control is not used; the program then runs without the lock.
 TEST(InstanceLock, UnsafeFallbackFolderMeansNoLock) {
   enum class Kind { Symlink, OtherOwner, GroupWritable };

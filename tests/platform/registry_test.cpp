@@ -258,6 +258,74 @@ TEST_F(RegistryTest, UnwritableStoreGivesAccessDenied) {
   }
 }
 
+// On a fresh account not even the config folder exists yet; every missing folder is made.
+TEST_F(RegistryTest, MissingConfigFoldersAreAllMadePrivate) {
+  const std::string configHome = config_ / "new/home/.config";
+  ScopedEnv env("XDG_CONFIG_HOME", configHome);
+  RegistryKey key;
+  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
+            kErrorSuccess);
+  ASSERT_EQ(SetDword(key, "SaveSlot", 3), kErrorSuccess);
+  key.Close();
+
+  RegistryKey again;
+  ASSERT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, kEditorKey, kKeyRead, again),
+            kErrorSuccess);
+  EXPECT_EQ(QueryValue(again, "SaveSlot").data, std::string("\x03\x00\x00\x00", 4));
+  for (const std::string& folder :
+       {config_ / "new", config_ / "new/home", configHome, configHome + "/tolvane95-edit"}) {
+    struct stat info {};
+    ASSERT_EQ(lstat(folder.c_str(), &info), 0) << folder;
+    EXPECT_TRUE(S_ISDIR(info.st_mode)) << folder;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+  }
+  struct stat info {};
+  ASSERT_EQ(stat((configHome + "/tolvane95-edit/registry").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A store that is a link (as dotfile managers leave it) stays a link; the file it names changes.
+TEST_F(RegistryTest, LinkedStoreKeepsItsLinkAndUpdatesTheTarget) {
+  for (const bool relative : {false, true}) {
+    SCOPED_TRACE(relative);
+    TempDir dotfiles;
+    const std::string target = dotfiles / "registry";
+    std::filesystem::create_directories(StoreFolder());
+    std::filesystem::remove(StorePath());
+    {
+      RegistryHive hive;
+      hive.SetValue(kEditorKey, "Kept", kRegDword, std::string("\x01\x00\x00\x00", 4));
+      WriteFile(target, FormatRegistryStore(hive));
+    }
+    const std::filesystem::path link =
+        relative ? std::filesystem::relative(target, StoreFolder()) : std::filesystem::path(target);
+    std::filesystem::create_symlink(link, StorePath());
+
+    RegistryKey key;
+    ASSERT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
+              kErrorSuccess);
+    ASSERT_EQ(SetDword(key, "SaveSlot", 9), kErrorSuccess);
+
+    ASSERT_TRUE(std::filesystem::is_symlink(StorePath()));
+    EXPECT_EQ(std::filesystem::read_symlink(StorePath()), link);
+    const std::optional<RegistryHive> onDisk = ParseRegistryStore(ReadFile(target));
+    ASSERT_TRUE(onDisk);
+    const RegistryHiveKey* stored = onDisk->FindKey(kEditorKey);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->values.at("saveslot").data, std::string("\x09\x00\x00\x00", 4));
+    EXPECT_EQ(stored->values.at("kept").data, std::string("\x01\x00\x00\x00", 4));
+    EXPECT_EQ(QueryValue(key, "SaveSlot").data, std::string("\x09\x00\x00\x00", 4));
+    // The temp file went beside the target and is gone; nothing was left by the link either.
+    for (const std::string& folder : {dotfiles.Path(), StoreFolder()}) {
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+      }
+      EXPECT_EQ(names, std::vector<std::string>{"registry"}) << folder;
+    }
+  }
+}
+
 TEST_F(RegistryTest, ConfigFolderFallsBackToHome) {
   for (const std::optional<std::string>& value :
        std::initializer_list<std::optional<std::string>>{std::nullopt, "", "relative/dir"}) {
