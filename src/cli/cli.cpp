@@ -18,6 +18,7 @@
 #include "platform/application.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
+#include "platform/hex.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ void PrintJson(std::ostream& out, const std::string& path, const WindowView& vie
   out << "  \"minute\": " << JsonValue(view.minute) << ",\n";
   out << "  \"money\": " << JsonValue(view.money) << ",\n";
   out << "  \"name\": " << JsonString(Utf8(view.name)) << ",\n";
-  out << "  \"nameHex\": " << JsonString(HexBytes(view.name)) << ",\n";
+  out << "  \"nameHex\": " << JsonString(ToHex(view.name)) << ",\n";
   out << "  \"heroines\": [\n";
   for (size_t i = 0; i < view.heroines.size(); ++i) {
     const ShownRow& row = view.heroines[i];

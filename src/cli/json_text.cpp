@@ -88,14 +88,3 @@ std::string JsonString(std::string_view utf8) {
   out += '"';
   return out;
 }
-
-std::string HexBytes(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    out += kHexDigits[c >> 4];
-    out += kHexDigits[c & 0x0F];
-  }
-  return out;
-}

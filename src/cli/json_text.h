@@ -7,6 +7,3 @@
 // characters are escaped; a byte that is not part of valid UTF-8 becomes U+FFFD, so the
 // output is always valid JSON whatever the input holds.
 std::string JsonString(std::string_view utf8);
-
-// Bytes as lower-case hexadecimal pairs without separators ("8386834c").
-std::string HexBytes(std::string_view bytes);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/hex.h"
 #include "platform/wine.h"
 
 namespace {
@@ -18,19 +19,11 @@ namespace {
 constexpr std::string_view kStoreHeader = "TOLVANE95-EDIT REGISTRY 1";
 constexpr std::string_view kStoreFolder = "tolvane95-edit";
 constexpr std::string_view kStoreFile = "registry";
-constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
 
 // Settings files are tiny and system.reg a few megabytes; anything far larger is not ours.
 constexpr off_t kMaxStoreSize = 16 << 20;
 constexpr off_t kMaxWineHiveSize = 512 << 20;
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Splits at '\' without mistaking the trail byte of a double-byte character for one.
 std::vector<std::string_view> SplitPath(std::string_view path) {
@@ -246,34 +239,11 @@ std::optional<std::string> Unescape(std::string_view token) {
       continue;
     }
     if (i + 2 >= token.size()) return std::nullopt;
-    const int high = HexValue(token[i + 1]);
-    const int low = HexValue(token[i + 2]);
+    const int high = HexDigitValue(token[i + 1]);
+    const int low = HexDigitValue(token[i + 2]);
     if (high < 0 || low < 0) return std::nullopt;
     out += static_cast<char>(high * 16 + low);
     i += 2;
-  }
-  return out;
-}
-
-std::string ToHex(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    out += kHexDigits[b >> 4];
-    out += kHexDigits[b & 0xF];
-  }
-  return out;
-}
-
-std::optional<std::string> FromHex(std::string_view hex) {
-  if (hex.size() % 2 != 0) return std::nullopt;
-  std::string out;
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    const int high = HexValue(hex[i]);
-    const int low = HexValue(hex[i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out += static_cast<char>(high * 16 + low);
   }
   return out;
 }

@@ -40,11 +40,6 @@ TEST(JsonText, EscapesAndReplacesWhatJsonCannotHold) {
   }
 }
 
-TEST(JsonText, HexBytesWritesEveryByte) {
-  EXPECT_EQ(HexBytes(std::string("\x83\x86\x00\xff", 4)), "838600ff");
-  EXPECT_EQ(HexBytes(""), "");
-}
-
 TEST(JsonCheck, TellsValidFromBroken) {
   EXPECT_TRUE(IsValidJson(R"({"a": [1, -2, 3.5e2, "x\u00e9"], "b": {"c": null, "d": true}})"));
   EXPECT_FALSE(IsValidJson(R"({"a": 1,})"));

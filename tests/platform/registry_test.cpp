@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/hex.h"
 #include "temp_dir.h"
 
 namespace {
@@ -391,6 +392,20 @@ TEST_F(RegistryTest, LocalMachineSeesWhatA32BitProgramSeesInA64BitPrefix) {
   EXPECT_EQ(QueryValue(key, "Version").data, std::string("\x02\x00\x00\x00", 4));
   ASSERT_EQ(RegistryKey::Open(RegistryRoot::LocalMachine, "Software\\Other", kKeyRead, key),
             kErrorSuccess);  // keys only outside the redirected view are still found
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Hex, BytesRoundTripAndBrokenTextIsRefused) {
+  const std::string bytes("\x83\x86\x00\xff", 4);
+  EXPECT_EQ(ToHex(bytes), "838600ff");
+  EXPECT_EQ(FromHex("838600FF"), bytes);
+  EXPECT_EQ(ToHex(""), "");
+  EXPECT_EQ(FromHex(""), "");
+  for (const char* broken : {"8", "83g6", "0x", " 83"})
+    EXPECT_EQ(FromHex(broken), std::nullopt) << broken;
 }
 
 }  // namespace
