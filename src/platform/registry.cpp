@@ -366,11 +366,12 @@ std::string FormatRegistryStore(const RegistryHive& hive) {
   std::string out(kStoreHeader);
   out += "\n# Tolvane95 Edit settings. Names are code page 932 with %XX escapes; data is hex.\n";
   for (const auto& [folded, key] : hive.keys) {
-    out += "key " + Escape(key.path) + "\n";
+    // Appended piece by piece: GCC 12 at -O3 takes `"literal" + string` for an overlapping copy.
+    out.append("key ").append(Escape(key.path)).append("\n");
     for (const auto& [foldedName, value] : key.values) {
-      out += "val " + Escape(value.name) + " " + std::to_string(value.type);
-      if (!value.data.empty()) out += " " + ToHex(value.data);
-      out += "\n";
+      out.append("val ").append(Escape(value.name)).append(" ").append(std::to_string(value.type));
+      if (!value.data.empty()) out.append(" ").append(ToHex(value.data));
+      out.append("\n");
     }
   }
   return out;
