@@ -15,6 +15,7 @@
 #include "app/form.h"
 #include "cli/cli.h"
 #include "gui/main_window.h"
+#include "gui_support.h"
 #include "platform/application.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
@@ -47,11 +48,6 @@ struct Entry {
   std::string assignment;
 };
 
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 }  // namespace
 
 class CliAgreementTest : public QObject {
@@ -60,8 +56,7 @@ class CliAgreementTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(temp_.isValid());
-    qputenv("XDG_CONFIG_HOME", temp_.filePath("config").toUtf8());
-    qputenv("WINEPREFIX", temp_.filePath("wine").toUtf8());
+    KeepSettingsIn(temp_);
   }
 
   void bothFrontEndsWriteTheSameBytes() {
@@ -71,21 +66,15 @@ class CliAgreementTest : public QObject {
     QVERIFY(QFile::copy(sample, viaCli));
     QVERIFY(QFile::copy(sample, viaWindow));
 
-    TApplication application;
-    Application = &application;
     AnswerDialogs dialogs;
     CountBoxes boxes;
-    application.SetMessageBoxRunner(&boxes);
+    auto editor = std::make_unique<Editor>();
+    editor->application.SetMessageBoxRunner(&boxes);
     TFileDialog::SetRunner(&dialogs);
-    auto form = std::make_unique<TForm1>();
-    Form1 = form.get();
-    auto window = std::make_unique<MainWindow>(*form);
-    form->Show();
-    window->ShowCentred();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(editor->ShowActive());
+    MainWindow* window = editor->window.get();
 
-    TForm1& f = *form;
+    TForm1& f = *editor->form;
     // Clamped, wrapped, following the month, in several categories, and the name.
     const std::vector<Entry> entries = {
         {nullptr, &f.MaskEdit14, "1", "month=1"},
@@ -122,11 +111,8 @@ class CliAgreementTest : public QObject {
     window->ActionFor(&f.KS1)->trigger();
     QCOMPARE(boxes.shown, 0);
 
-    window.reset();
-    Form1 = nullptr;
-    form.reset();
+    editor.reset();
     TFileDialog::SetRunner(nullptr);
-    Application = nullptr;
 
     std::vector<std::string> args = {"set", viaCli.toStdString()};
     for (const Entry& entry : entries) args.push_back(entry.assignment);

@@ -27,6 +27,7 @@
 #include "gui/dialog_runners.h"
 #include "gui/main_window.h"
 #include "gui/text.h"
+#include "gui_support.h"
 #include "platform/application.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
@@ -38,50 +39,20 @@ const QString kSamplePath = QStringLiteral(SAMPLES_DIR "/Flag01");
 
 // The editor as the entry point and QtHost put it together, with the real message boxes and
 // file dialogs, both modal to the window.
-struct Editor {
-  TApplication application;
+struct DialogEditor : Editor {
   QtMessageBoxRunner messageBoxes;
   QtFileDialogRunner fileDialogs;
-  std::unique_ptr<TForm1> form;
-  std::unique_ptr<MainWindow> window;
 
-  Editor() {
-    Application = &application;
+  DialogEditor() {
     application.SetMessageBoxRunner(&messageBoxes);
     TFileDialog::SetRunner(&fileDialogs);
-    form = std::make_unique<TForm1>();
-    Form1 = form.get();
-    window = std::make_unique<MainWindow>(*form);
     messageBoxes.SetParent(window.get());
     fileDialogs.SetParent(window.get());
   }
-  ~Editor() {
-    window.reset();
-    Form1 = nullptr;
-    form.reset();
+  ~DialogEditor() {
     TFileDialog::SetRunner(nullptr);
     application.SetMessageBoxRunner(nullptr);
-    Application = nullptr;
   }
-
-  bool ShowActive() const {
-    form->Show();
-    window->ShowCentred();
-    return Reactivate();
-  }
-  // After a modal window has gone, the user is back in the main window.
-  bool Reactivate() const {
-    window->activateWindow();
-    return QTest::qWaitForWindowActive(window.get());
-  }
-
-  QLineEdit* Edit(TMaskEdit& control) const {
-    return qobject_cast<QLineEdit*>(window->WidgetFor(&control));
-  }
-  QLabel* Label(TLabel& control) const {
-    return qobject_cast<QLabel*>(window->WidgetFor(&control));
-  }
-  QWidget* Widget(TControl& control) const { return window->WidgetFor(&control); }
 };
 
 // A left click at `pos` of `widget`, delivered through its window as the pointer's clicks are,
@@ -109,26 +80,6 @@ bool TypeOver(QLineEdit* box, const QString& keys) {
   if (!SelectAllByClicking(box)) return false;
   QTest::keyClicks(box, keys);
   return true;
-}
-
-// A key whose event carries a character no key code names, as a Japanese keyboard sends.
-void SendCharacter(QWidget* widget, const QString& text) {
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
-  QApplication::sendEvent(widget, &press);
-  QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
-  QApplication::sendEvent(widget, &release);
-}
-
-// What an input method hands over when the user confirms a conversion.
-void CommitText(QWidget* widget, const QString& text) {
-  QInputMethodEvent event;
-  event.setCommitString(text);
-  QApplication::sendEvent(widget, &event);
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Answers the modal windows one command opens, one step per window in the order they come.
@@ -291,6 +242,17 @@ QString Differences(const QByteArray& actual, const QByteArray& expected) {
   return at.join(QStringLiteral(", "));
 }
 
+// File > Open with the whole path typed into the dialog's name field, then back in the window.
+// What went wrong, or nothing.
+QString OpenThroughTheDialog(DialogEditor& editor, const QString& path) {
+  ModalScript script({FileDialogStep(QFileDialog::AcceptOpen, {}, {}, path)});
+  editor.window->ActionFor(&editor.form->KO1)->trigger();
+  if (!script.Errors().isEmpty()) return script.Errors();
+  if (script.StepsDone() != 1) return QStringLiteral("the open dialog was not answered");
+  if (!editor.Reactivate()) return QStringLiteral("the window did not become active again");
+  return {};
+}
+
 }  // namespace
 
 class EndToEndTest : public QObject {
@@ -300,10 +262,7 @@ class EndToEndTest : public QObject {
   void initTestCase() {
     // The form reads and writes its settings; keep them away from the real ones.
     QVERIFY(settings_.isValid());
-    qputenv("XDG_CONFIG_HOME", settings_.filePath("config").toUtf8());
-    qputenv("WINEPREFIX", settings_.filePath("wine").toUtf8());
-    InstallFontSubstitutions();
-    QApplication::setFont(WindowFont());
+    KeepSettingsIn(settings_);
   }
 
   void openEditAndSaveAsAUserDoes() {
@@ -314,18 +273,12 @@ class EndToEndTest : public QObject {
     const QByteArray sample = ReadAll(path);
     QCOMPARE(sample.size(), qsizetype{8192});
 
-    Editor editor;
+    DialogEditor editor;
     TForm1& form = *editor.form;
     QVERIFY(editor.ShowActive());
 
-    // File > Open, the whole path typed into the dialog's name field.
-    {
-      ModalScript script({FileDialogStep(QFileDialog::AcceptOpen, {}, {}, path)});
-      editor.window->ActionFor(&form.KO1)->trigger();
-      QVERIFY2(script.Errors().isEmpty(), qPrintable(script.Errors()));
-      QCOMPARE(script.StepsDone(), 1);
-    }
-    QVERIFY(editor.Reactivate());
+    const QString opened = OpenThroughTheDialog(editor, path);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
 
     QCOMPARE(editor.Edit(form.MaskEdit14)->text(), QStringLiteral("2"));
     QCOMPARE(editor.Edit(form.MaskEdit15)->text(), QStringLiteral("14"));
@@ -453,16 +406,11 @@ class EndToEndTest : public QObject {
     QVERIFY(QFile::copy(kSamplePath, path));
     const QByteArray sample = ReadAll(path);
 
-    Editor editor;
+    DialogEditor editor;
     TForm1& form = *editor.form;
     QVERIFY(editor.ShowActive());
-    {
-      ModalScript script({FileDialogStep(QFileDialog::AcceptOpen, {}, {}, path)});
-      editor.window->ActionFor(&form.KO1)->trigger();
-      QVERIFY2(script.Errors().isEmpty(), qPrintable(script.Errors()));
-      QCOMPARE(script.StepsDone(), 1);
-    }
-    QVERIFY(editor.Reactivate());
+    const QString opened = OpenThroughTheDialog(editor, path);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
     QVERIFY(TypeOver(editor.Edit(form.MaskEdit1), QStringLiteral("9")));
     const QString title = editor.window->windowTitle();
 

@@ -23,6 +23,7 @@
 #include "gui/control_views.h"
 #include "gui/dialog_runners.h"
 #include "gui/text.h"
+#include "gui_support.h"
 #include "platform/application.h"
 #include "platform/cp932.h"
 
@@ -30,43 +31,6 @@ namespace {
 
 QByteArray Bytes(const std::string& text) { return QByteArray::fromStdString(text); }
 QByteArray SjisBytes(const char* utf8) { return Bytes(Sjis(utf8)); }
-
-// One editor as the entry point builds it: the application object, Form1 and its window.
-struct Editor {
-  TApplication application;
-  std::unique_ptr<TForm1> form;
-  std::unique_ptr<MainWindow> window;
-
-  Editor() {
-    Application = &application;
-    form = std::make_unique<TForm1>();
-    Form1 = form.get();
-    window = std::make_unique<MainWindow>(*form);
-  }
-  ~Editor() {
-    window.reset();
-    Form1 = nullptr;
-    form.reset();
-    Application = nullptr;
-  }
-
-  EditBox* Edit(TMaskEdit& control) const {
-    return dynamic_cast<EditBox*>(window->WidgetFor(&control));
-  }
-  SpinnerView* Spinner(TUpDown& control) const {
-    return dynamic_cast<SpinnerView*>(window->WidgetFor(&control));
-  }
-  QToolButton* Button(TSpeedButton& control) const {
-    return dynamic_cast<QToolButton*>(window->WidgetFor(&control));
-  }
-  QLabel* Status() const { return dynamic_cast<QLabel*>(window->WidgetFor(&form->StatusBar)); }
-  bool ShowActive() const {
-    form->Show();  // as the entry point does before the loop
-    window->ShowCentred();
-    window->activateWindow();
-    return QTest::qWaitForWindowActive(window.get());
-  }
-};
 
 // Runs `handle` on the first modal widget that appears (a message box or dialog shown by
 // exec()), from inside its own event loop. Gives up, closing whatever is modal, after a while
@@ -97,19 +61,6 @@ class ModalHandler {
   bool handled_ = false;
 };
 
-void SendText(QWidget* widget, const QString& text) {
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
-  QApplication::sendEvent(widget, &press);
-  QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
-  QApplication::sendEvent(widget, &release);
-}
-
-void CommitText(QWidget* widget, const QString& text) {
-  QInputMethodEvent event;
-  event.setCommitString(text);
-  QApplication::sendEvent(widget, &event);
-}
-
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -119,10 +70,7 @@ class MainWindowTest : public QObject {
   void initTestCase() {
     // The form reads and writes its settings; keep them away from the real ones.
     QVERIFY(settings_.isValid());
-    qputenv("XDG_CONFIG_HOME", settings_.filePath("config").toUtf8());
-    qputenv("WINEPREFIX", settings_.filePath("wine").toUtf8());
-    InstallFontSubstitutions();
-    QApplication::setFont(WindowFont());
+    KeepSettingsIn(settings_);
   }
 
   void typedDigitsReachTheControl() {
@@ -201,13 +149,13 @@ class MainWindowTest : public QObject {
     QVERIFY(box->testAttribute(Qt::WA_InputMethodEnabled));
     QVERIFY(!editor.Edit(editor.form->MaskEdit1)->testAttribute(Qt::WA_InputMethodEnabled));
 
-    SendText(box, QStringLiteral("ア"));
+    SendCharacter(box, QStringLiteral("ア"));
     QCOMPARE(Bytes(name.Text()), SjisBytes("ア"));
     CommitText(box, QStringLiteral("名前ｱ"));
     QCOMPARE(Bytes(name.Text()), SjisBytes("ア名前ｱ"));
     // No code page 932 form: refused, and nothing reaches the control.
     CommitText(box, QStringLiteral("😀"));
-    SendText(box, QStringLiteral("한"));
+    SendCharacter(box, QStringLiteral("한"));
     QCOMPARE(Bytes(name.Text()), SjisBytes("ア名前ｱ"));
     QCOMPARE(box->text(), QStringLiteral("ア名前ｱ"));
   }
@@ -218,11 +166,11 @@ class MainWindowTest : public QObject {
     EditBox* box = editor.Edit(name);
     CommitText(box, QStringLiteral("あいうえおかきく"));  // 8 characters, 16 bytes
     QCOMPARE(name.Text().size(), size_t{16});
-    SendText(box, QStringLiteral("A"));
+    SendCharacter(box, QStringLiteral("A"));
     CommitText(box, QStringLiteral("け"));
     QCOMPARE(Bytes(name.Text()), SjisBytes("あいうえおかきく"));
     QTest::keyClick(box, Qt::Key_Backspace);
-    SendText(box, QStringLiteral("AB"));
+    SendCharacter(box, QStringLiteral("AB"));
     QCOMPARE(Bytes(name.Text()), SjisBytes("あいうえおかきAB"));
   }
 
