@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -5,6 +6,8 @@
 #include "cli/cli.h"
 
 int main(int argc, char** argv) {
+  // A file-size limit must fail a write like a full disk does, not kill the program half-way.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const int code = RunSaveCli(args, std::cout, std::cerr);
   // A script must not take output that never arrived (a full disk, a closed pipe) for success.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -23,18 +25,76 @@ int RefusalOf(const AnsiString& path, std::string& nativePath) {
   return 0;
 }
 
+// The file a path names, links resolved: what a replacement must replace.
+std::optional<std::string> RealPath(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string real(resolved);
+  free(resolved);
+  return real;
+}
+
+bool WriteAllAt(int fd, const uint8_t* data, size_t count, off_t offset) {
+  while (count > 0) {
+    const ssize_t put = pwrite(fd, data, count, offset);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;  // no progress: a full device rather than a spin
+    data += put;
+    count -= static_cast<size_t>(put);
+    offset += put;
+  }
+  return true;
+}
+
+bool ReadAllAt(int fd, uint8_t* data, size_t count) {
+  off_t offset = 0;
+  while (count > 0) {
+    const ssize_t got = pread(fd, data, count, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;  // an error, or the file shrank under us
+    data += got;
+    count -= static_cast<size_t>(got);
+    offset += got;
+  }
+  return true;
+}
+
+bool Sync(int fd) {
+  int synced;
+  do {
+    synced = fsync(fd);
+  } while (synced != 0 && errno == EINTR);
+  return synced == 0;
+}
+
+// Makes a rename in `folder` durable. The data is safe either way, so a failure is no failure.
+void SyncFolder(const std::string& folder) {
+  if (const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+}
+
+bool Truncate(int fd, off_t size) { return ftruncate(fd, size) == 0; }
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
 FileHandle::~FileHandle() { Close(); }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : realPath_(std::move(other.realPath_)),
+      fd_(std::exchange(other.fd_, -1)),
       error_(std::exchange(other.error_, 0)),
       writeThrough_(other.writeThrough_) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
     Close();
+    realPath_ = std::move(other.realPath_);
     fd_ = std::exchange(other.fd_, -1);
     error_ = std::exchange(other.error_, 0);
     writeThrough_ = other.writeThrough_;
@@ -49,10 +109,16 @@ FileHandle FileHandle::OpenExisting(const AnsiString& path, bool writeThrough) {
     file.error_ = refusal;
     return file;
   }
+  // The file itself, so that replacing it later keeps a link a link and reaches its target.
+  std::optional<std::string> realPath = RealPath(nativePath);
+  if (!realPath) {
+    file.error_ = errno;
+    return file;
+  }
   // O_NONBLOCK only for the open itself, so a FIFO or a device waiting for a peer cannot hang it.
   int fd;
   do {
-    fd = open(nativePath.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    fd = open(realPath->c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     file.error_ = errno;
@@ -62,9 +128,8 @@ FileHandle FileHandle::OpenExisting(const AnsiString& path, bool writeThrough) {
   int refusal = 0;
   if (fstat(fd, &info) != 0) {
     refusal = errno;
-  } else if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {
-    // A save is a plain file; character devices stay allowed so /dev/full can stand in for a
-    // full disk.
+  } else if (!S_ISREG(info.st_mode)) {
+    // A save is a plain file; a device put in its place must never be replaced by one.
     refusal = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
   } else if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     refusal = EACCES;  // Windows' read-only attribute, which binds root too
@@ -78,6 +143,7 @@ FileHandle FileHandle::OpenExisting(const AnsiString& path, bool writeThrough) {
     return file;
   }
   file.fd_ = fd;
+  file.realPath_ = *std::move(realPath);
   file.writeThrough_ = writeThrough;
   return file;
 }
@@ -136,4 +202,120 @@ void FileHandle::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   error_ = 0;
+  realPath_.clear();
+}
+
+FileContents FileHandle::ReadAll(uint32_t maxSize) {
+  FileContents contents;
+  struct stat info {};
+  if (fd_ < 0 || fstat(fd_, &info) != 0 || info.st_size < 0) return contents;
+  if (static_cast<unsigned long long>(info.st_size) > maxSize) {
+    contents.status = FileContents::Status::TooLarge;
+    return contents;
+  }
+  try {
+    contents.bytes.resize(static_cast<size_t>(info.st_size));
+  } catch (const std::bad_alloc&) {
+    return contents;
+  }
+  if (!ReadAllAt(fd_, contents.bytes.data(), contents.bytes.size())) {
+    contents.bytes.clear();
+    return contents;
+  }
+  // A file that grew meanwhile would be cut short: take only a read that reached its end.
+  uint8_t extra = 0;
+  if (pread(fd_, &extra, 1, info.st_size) != 0) {
+    contents.bytes.clear();
+    return contents;
+  }
+  contents.status = FileContents::Status::Ok;
+  return contents;
+}
+
+bool FileHandle::ReplaceContents(std::span<const uint8_t> contents) {
+  // The path must still name the file that was opened: one another program put in its place
+  // since is theirs, and one that was deleted is no longer the user's save.
+  struct stat opened {
+  }, now{};
+  if (fd_ < 0 || fstat(fd_, &opened) != 0 || stat(realPath_.c_str(), &now) != 0 ||
+      !SameFile(opened, now)) {
+    return false;
+  }
+  bool tryInPlace = false;
+  if (ReplaceThroughTemporary(contents, tryInPlace)) return true;
+  return tryInPlace && ReplaceInPlace(contents);
+}
+
+bool FileHandle::ReplaceThroughTemporary(std::span<const uint8_t> contents, bool& tryInPlace) {
+  tryInPlace = false;
+  struct stat info {};
+  if (fstat(fd_, &info) != 0) return false;
+  // A rename would part the names of a hard-linked file: the others would keep the old bytes.
+  if (info.st_nlink != 1) {
+    tryInPlace = true;
+    return false;
+  }
+  const size_t slash = realPath_.rfind('/');
+  const std::string folder = slash == 0 ? std::string("/") : realPath_.substr(0, slash);
+  std::string tempPath =
+      realPath_.substr(0, slash + 1) + "." + realPath_.substr(slash + 1) + ".tolvane-XXXXXX";
+  const int tempFd = mkostemp(tempPath.data(), O_CLOEXEC);
+  if (tempFd < 0) {
+    tryInPlace = true;  // the folder takes no new file
+    return false;
+  }
+  const auto discard = [&] {
+    close(tempFd);
+    unlink(tempPath.c_str());
+    return false;
+  };
+  // The replacement must look like the file it replaces to everyone else who uses it.
+  if ((info.st_uid != geteuid() || info.st_gid != getegid()) &&
+      fchown(tempFd, info.st_uid, info.st_gid) != 0) {
+    tryInPlace = true;
+    return discard();
+  }
+  if (fchmod(tempFd, info.st_mode & 07777) != 0) {
+    tryInPlace = true;
+    return discard();
+  }
+  if (!WriteAllAt(tempFd, contents.data(), contents.size(), 0) || !Sync(tempFd)) return discard();
+  // Nothing may have put another file at the path since it was opened.
+  struct stat now {};
+  if (stat(realPath_.c_str(), &now) != 0 || !SameFile(now, info)) return discard();
+  if (rename(tempPath.c_str(), realPath_.c_str()) != 0) return discard();
+  SyncFolder(folder);
+  close(fd_);
+  fd_ = tempFd;
+  return true;
+}
+
+bool FileHandle::ReplaceInPlace(std::span<const uint8_t> contents) {
+  struct stat info {};
+  if (fstat(fd_, &info) != 0 || info.st_size < 0) return false;
+  const auto oldSize = static_cast<size_t>(info.st_size);
+  std::vector<uint8_t> old;
+  try {
+    old.resize(oldSize);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!ReadAllAt(fd_, old.data(), old.size())) return false;
+  // Reserve the space first, so that a full disk stops the command before a byte changes.
+  if (contents.size() > oldSize) {
+    const int reserved = posix_fallocate(fd_, 0, static_cast<off_t>(contents.size()));
+    if (reserved != 0) {
+      // A reservation that failed may still have grown the file; the old bytes are untouched.
+      static_cast<void>(Truncate(fd_, info.st_size));
+      return false;
+    }
+  }
+  if (WriteAllAt(fd_, contents.data(), contents.size(), 0) &&
+      (contents.size() >= oldSize || Truncate(fd_, static_cast<off_t>(contents.size()))) &&
+      (!writeThrough_ || Sync(fd_))) {
+    return true;
+  }
+  // Put the old bytes back; they fit where they were.
+  if (WriteAllAt(fd_, old.data(), old.size(), 0) && Truncate(fd_, info.st_size)) Sync(fd_);
+  return false;
 }

@@ -2,12 +2,23 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "platform/ansi_string.h"
 
 // The stand-in for CreateFileA / GetFileSize / ReadFile / WriteFile / SetFilePointer /
-// CloseHandle on the one kind of file the program opens: an existing save, read and written
-// in place.
+// CloseHandle on the one kind of file the program opens: an existing save or flag file. The
+// commands replace a file's contents only through ReplaceContents, which never leaves a file
+// half written.
+
+// What ReadAll found.
+struct FileContents {
+  enum class Status { Ok, TooLarge, Failed };
+  Status status = Status::Failed;
+  std::vector<uint8_t> bytes;  // the whole file when Ok, empty otherwise
+};
 class FileHandle {
  public:
   FileHandle() = default;
@@ -19,10 +30,11 @@ class FileHandle {
 
   // Opens an existing file for reading and writing (like CreateFileA with
   // GENERIC_READ|GENERIC_WRITE, OPEN_EXISTING): never creates, never truncates. `path` is code
-  // page 932, converted to UTF-8 for the OS. Refused: an empty path, one that is not valid code
-  // page 932 or holds '?', '*' or a NUL byte, a missing file, a directory, a FIFO, socket or
-  // block device, and a file whose mode has no write bit for anyone (read-only, as on Windows,
-  // also for root).
+  // page 932, converted to UTF-8 for the OS. A symbolic link is followed to the file it names,
+  // which is what a later ReplaceContents replaces; the link stays a link. Refused: an empty
+  // path, one that is not valid code page 932 or holds '?', '*' or a NUL byte, a missing file,
+  // anything but a regular file (a directory, FIFO, socket or device), and a file whose mode has
+  // no write bit for anyone (read-only, as on Windows, also for root).
   static FileHandle OpenExisting(const AnsiString& path, bool writeThrough = false);
 
   bool IsOpen() const { return fd_ >= 0; }
@@ -39,7 +51,24 @@ class FileHandle {
   bool SeekToStart();
   void Close();
 
+  // The whole file from its start, without reading anything when it holds more than `maxSize`
+  // bytes. An allocation failure is a failed read.
+  FileContents ReadAll(uint32_t maxSize);
+
+  // Makes `contents` the file's whole contents, all or nothing: on any failure (a full disk, a
+  // size limit, an I/O error, the process killed half-way) the file keeps exactly its old bytes.
+  // The new bytes go to a temporary file beside the real file, which then takes its place with
+  // the same permission bits (and owner, where that can be kept). Where that cannot be done (the
+  // folder takes no new file, the file has further hard links or an owner that cannot be kept),
+  // the file is rewritten in place after its space is reserved, and its old bytes are put back
+  // if the write fails. Afterwards the handle reads the new contents.
+  bool ReplaceContents(std::span<const uint8_t> contents);
+
  private:
+  bool ReplaceThroughTemporary(std::span<const uint8_t> contents, bool& tryInPlace);
+  bool ReplaceInPlace(std::span<const uint8_t> contents);
+
+  std::string realPath_;  // the file itself, links resolved
   int fd_ = -1;
   int error_ = 0;
   bool writeThrough_ = false;

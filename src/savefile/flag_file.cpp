@@ -1,6 +1,6 @@
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -69,46 +69,36 @@ void TForm1::RewriteFlagFile(uint8_t value) {
     return;
   }
 
-  std::vector<uint8_t> buffer;
-  try {
-    buffer.resize(*size);
-  } catch (const std::bad_alloc&) {
-    ShowFileError(kCannotOpen);
-    return;
-  }
-
   // The folder the user went to is where the dialogs start next, whatever the file turns out
   // to be.
   if (const std::optional<PathParts> parts = SplitPath(path)) SaveFolder = parts->folder;
 
-  if (*size < kFlagFileMinSize) {
+  // Too short to hold every flag, or far too large to be the flag file: not read at all.
+  if (*size < kFlagFileMinSize || *size > kMaxGameFileSize) {
     ShowFileError(kNotFlagFile);
     return;
   }
-
-  // A read that fails or stops short would write back a mix of old and new bytes: write
-  // nothing then.
-  uint32_t bytesRead = 0;
-  if (!file.Read(buffer.data(), *size, bytesRead) || bytesRead != *size || !file.SeekToStart()) {
+  FileContents contents = file.ReadAll(kMaxGameFileSize);
+  if (contents.status != FileContents::Status::Ok) {
     ShowFileError(kCannotWrite);
     return;
   }
+  std::vector<uint8_t>& buffer = contents.bytes;
 
   // Only the game's flag file carries its marker; a save picked by mistake would lose 2776
   // of its bytes without a word, so it is refused like a file too short.
-  if (!IsFlagFile(buffer)) {
+  if (buffer.size() < kFlagFileMinSize || !IsFlagFile(buffer)) {
     ShowFileError(kNotFlagFile);
     return;
   }
 
   for (const FlagRange& range : kFlagRanges) {
-    for (uint32_t offset = range.first; offset <= range.last; ++offset) buffer[offset] = value;
+    std::fill(buffer.begin() + range.first, buffer.begin() + range.last + 1, value);
   }
 
-  uint32_t bytesWritten = 0;
-  const bool written = file.Write(buffer.data(), bytesRead, bytesWritten);
+  const bool written = file.ReplaceContents(buffer);
   file.Close();
-  if (!written || bytesWritten != bytesRead) {
+  if (!written) {
     ShowFileError(kCannotWrite);
     return;
   }

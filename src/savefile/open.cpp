@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,25 +12,6 @@
 #include "savefile/save_layout.h"
 
 namespace {
-
-// The whole file, or nothing when it cannot be opened, sized, held in memory or read in full.
-std::optional<std::vector<uint8_t>> ReadWholeFile(const AnsiString& path) {
-  FileHandle file = FileHandle::OpenExisting(path);
-  if (!file.IsOpen()) return std::nullopt;
-  const std::optional<uint32_t> size = file.Size();
-  if (!size) return std::nullopt;
-  std::vector<uint8_t> bytes;
-  try {
-    bytes.resize(*size);
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
-  uint32_t bytesRead = 0;
-  const bool read = file.Read(bytes.data(), *size, bytesRead);
-  file.Close();
-  if (!read || bytesRead != *size) return std::nullopt;
-  return bytes;
-}
 
 // Writes the stored value's text, which runs the pair's change rule, then puts the spinner on
 // the value the box now shows: the stored value held to the pair's range. A value the range
@@ -50,13 +30,21 @@ void TForm1::KO1Click(TObject* sender) {
   const AnsiString path = OpenDialog.FileName();
 
   // The new file is read aside and only replaces the save held so far once it is accepted.
-  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path);
-  if (!bytes) {
+  FileHandle file = FileHandle::OpenExisting(path);
+  FileContents contents = file.IsOpen() ? file.ReadAll(kMaxGameFileSize) : FileContents{};
+  file.Close();
+  if (contents.status == FileContents::Status::TooLarge) {
+    // Far larger than any save: not read at all.
+    ShowFileError(kNoSaveData);
+    return;
+  }
+  if (contents.status != FileContents::Status::Ok) {
     ShowFileError(kCannotOpen);
     return;
   }
+  std::vector<uint8_t>& bytes = contents.bytes;
 
-  if (IsFlagFile(*bytes)) {
+  if (IsFlagFile(bytes)) {
     ApplyPathSplit(path, SaveFolder, SaveFileName);
     ShowFileError(kNoSaveData);
     KS1.SetEnabled(false);
@@ -68,13 +56,13 @@ void TForm1::KO1Click(TObject* sender) {
     ItemRowsLive = false;
     return;
   }
-  if (bytes->size() < kSaveLayout.minimumSize) {
+  if (bytes.size() < kSaveLayout.minimumSize) {
     ShowFileError(kNoSaveData);
     return;
   }
 
   ApplyPathSplit(path, SaveFolder, SaveFileName);
-  Image = *std::move(bytes);
+  Image = std::move(bytes);
   ImageSize = static_cast<uint32_t>(Image.size());
 
   SaveLoaded = true;

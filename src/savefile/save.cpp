@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -57,12 +58,35 @@ void TForm1::KS1Click(TObject*) {
   }
   if (IsFlagFileName(parts ? parts->name : path)) {
     ShowFileError(kNotSaveFile);
-    file.Close();
+    return;
+  }
+
+  // The image goes over the file's own bytes: a tail beyond it stays as it was. The flag file
+  // is told by what it holds, whatever name or link led here, and nothing far larger than a
+  // save is read at all.
+  FileContents target = file.ReadAll(kMaxGameFileSize);
+  if (target.status == FileContents::Status::Ok && IsFlagFile(target.bytes)) {
+    ShowFileError(kNotSaveFile);
+    return;
+  }
+  if (target.status == FileContents::Status::TooLarge) {
+    ShowFileError(kNotSaveFile);
+    return;
+  }
+  if (target.status != FileContents::Status::Ok) {
+    ShowFileError(kCannotOpen);
     return;
   }
 
   // A failed write must leave the image as it was, so keep a copy until the file has it.
-  std::vector<uint8_t> before = Image;
+  std::vector<uint8_t> before;
+  try {
+    before = Image;
+    if (target.bytes.size() < ImageSize) target.bytes.resize(ImageSize);
+  } catch (const std::bad_alloc&) {
+    ShowFileError(kCannotWrite);
+    return;
+  }
 
   StoreCategory(CurrentCategory);
 
@@ -84,9 +108,8 @@ void TForm1::KS1Click(TObject*) {
   std::copy_n(name.begin(), nameLength, Image.begin() + kSaveLayout.name.offset);
   Image.at(kSaveLayout.name.offset + nameLength) = 0;
 
-  uint32_t bytesWritten = 0;
-  const bool written =
-      file.Write(Image.data(), ImageSize, bytesWritten) && bytesWritten == ImageSize;
+  std::copy_n(Image.begin(), ImageSize, target.bytes.begin());
+  const bool written = file.ReplaceContents(target.bytes);
   file.Close();
   if (!written) {
     Image = std::move(before);

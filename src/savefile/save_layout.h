@@ -74,6 +74,9 @@ inline constexpr SaveImageLayout kSaveLayout = [] {
   return layout;
 }();
 
+// Saves are 8 KiB and the flag file a few; anything far larger is refused unread.
+inline constexpr uint32_t kMaxGameFileSize = 16u << 20;
+
 // What the flag file holds in `flagMarker`: this text and its NUL.
 inline constexpr char kFlagFileMarker[] = "flagini.mes";
 static_assert(sizeof kFlagFileMarker == kSaveLayout.flagMarker.width);

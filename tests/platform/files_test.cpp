@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "file_size_limit.h"
 #include "platform/cp932.h"
 #include "temp_dir.h"
 
@@ -87,6 +92,8 @@ TEST(Files, RefusesWhatWindowsWouldNotOpenForWriting) {
       {dir / "plain.dat" + std::string(1, '\0') + "x", EINVAL},
       {dir / "plain.dat\x81", EILSEQ},  // a lead byte with no trail
       {dir / "pipe", EINVAL},           // must neither hang nor open
+      {"/dev/full", EINVAL},            // a device is never a save, nor replaced by one
+      {"/dev/null", EINVAL},
   };
   for (const Case& c : cases) {
     const FileHandle file = FileHandle::OpenExisting(c.path);
@@ -113,16 +120,6 @@ TEST(Files, Cp932PathIsConvertedForTheFileSystem) {
   FileHandle file = FileHandle::OpenExisting(Sjis(dir.Path()) + "/" + Sjis(utf8Name));
   ASSERT_TRUE(file.IsOpen());
   EXPECT_EQ(ReadAll(file, 4), "save");
-}
-
-TEST(Files, FailedWriteToAFullDevice) {
-  for (const bool writeThrough : {false, true}) {
-    FileHandle file = FileHandle::OpenExisting("/dev/full", writeThrough);
-    ASSERT_TRUE(file.IsOpen()) << file.Error();
-    uint32_t written = 99;
-    EXPECT_FALSE(file.Write("abc", 3, written));
-    EXPECT_EQ(written, 0u);
-  }
 }
 
 TEST(Files, WriteThroughWritesEverything) {
@@ -172,6 +169,182 @@ TEST(Files, MovingHandsTheFileOver) {
   FileHandle third;
   third = std::move(second);
   EXPECT_EQ(ReadAll(third, 3), "abc");
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Whatever is left in the folder besides the names given: a replacement leaves no temporary
+// file behind, whether it worked or not.
+std::vector<std::string> Strays(const TempDir& dir, const std::vector<std::string>& expected) {
+  std::vector<std::string> strays;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(expected.begin(), expected.end(), name) == expected.end()) strays.push_back(name);
+  }
+  return strays;
+}
+
+TEST(Files, ReadAllTakesTheWholeFileUpToACap) {
+  TempDir dir;
+  const std::string path = dir / "save.dat";
+  WriteFile(path, "abcdef");
+  FileHandle file = FileHandle::OpenExisting(path);
+  ASSERT_TRUE(file.IsOpen());
+  FileContents all = file.ReadAll(6);
+  EXPECT_EQ(all.status, FileContents::Status::Ok);
+  EXPECT_EQ(all.bytes, Bytes("abcdef"));
+  const FileContents capped = file.ReadAll(5);
+  EXPECT_EQ(capped.status, FileContents::Status::TooLarge);
+  EXPECT_TRUE(capped.bytes.empty());
+
+  // A sparse giant is refused from its size alone, without a byte read or allocated.
+  ASSERT_EQ(truncate(path.c_str(), off_t{3} << 30), 0);
+  EXPECT_EQ(file.ReadAll(16u << 20).status, FileContents::Status::TooLarge);
+  EXPECT_EQ(FileHandle().ReadAll(100).status, FileContents::Status::Failed);
+}
+
+// How the file to be replaced is reached, and what must hold for the names around it.
+struct ReplaceCase {
+  const char* name;
+  // Makes the file (holding `old`) and gives the path the program is handed.
+  std::string (*make)(const TempDir& dir, const std::string& old);
+};
+
+const ReplaceCase kReplaceCases[] = {
+    {"plain",
+     [](const TempDir& dir, const std::string& old) {
+       WriteFile(dir / "save.dat", old);
+       return dir / "save.dat";
+     }},
+    // The link stays a link, and the file it names gets the bytes.
+    {"symbolic link",
+     [](const TempDir& dir, const std::string& old) {
+       std::filesystem::create_directory(dir / "real");
+       WriteFile(dir / "real/save.dat", old);
+       std::filesystem::create_symlink("real/save.dat", dir / "save.dat");
+       return dir / "save.dat";
+     }},
+    // Both names keep naming one file, so it is rewritten in place.
+    {"hard link",
+     [](const TempDir& dir, const std::string& old) {
+       WriteFile(dir / "other.dat", old);
+       std::filesystem::create_hard_link(dir / "other.dat", dir / "save.dat");
+       return dir / "save.dat";
+     }},
+};
+
+// What each name in the folder must hold afterwards.
+void ExpectFolder(const TempDir& dir, const char* caseName, const std::string& contents) {
+  const std::string name(caseName);
+  EXPECT_EQ(ReadFile(dir / "save.dat"), contents);
+  if (name == "symbolic link") {
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "save.dat"));
+    EXPECT_EQ(ReadFile(dir / "real/save.dat"), contents);
+    EXPECT_TRUE(Strays(dir, {"save.dat", "real"}).empty());
+    return;
+  }
+  if (name == "hard link") {
+    EXPECT_EQ(ReadFile(dir / "other.dat"), contents);
+    EXPECT_EQ(std::filesystem::hard_link_count(dir / "save.dat"), 2u);
+    EXPECT_TRUE(Strays(dir, {"save.dat", "other.dat"}).empty());
+    return;
+  }
+  EXPECT_TRUE(Strays(dir, {"save.dat"}).empty());
+}
+
+TEST(Files, ReplaceContentsWritesEverythingAndKeepsTheFileWhatItWas) {
+  for (const ReplaceCase& c : kReplaceCases) {
+    for (const std::string& contents : {std::string(10000, 'n'), std::string("short")}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(contents.size()) + " bytes");
+      TempDir dir;
+      const std::string path = c.make(dir, std::string(4096, 'o'));
+      ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+      FileHandle file = FileHandle::OpenExisting(path, true);
+      ASSERT_TRUE(file.IsOpen());
+      ASSERT_TRUE(file.ReplaceContents(Bytes(contents)));
+      ExpectFolder(dir, c.name, contents);
+      struct stat info {};
+      ASSERT_EQ(stat(path.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0640u);
+      // The handle goes on with the file as it now is.
+      EXPECT_EQ(file.ReadAll(1 << 20).bytes, Bytes(contents));
+    }
+  }
+}
+
+TEST(Files, AReplacementCutShortLeavesEveryOldByte) {
+  const std::string old(4096, 'o');
+  for (const ReplaceCase& c : kReplaceCases) {
+    for (const bool folderWritable : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (folderWritable ? "" : ", folder takes no new file"));
+      TempDir dir;
+      const std::string path = c.make(dir, old);
+      FileHandle file = FileHandle::OpenExisting(path, true);
+      ASSERT_TRUE(file.IsOpen());
+      // Root writes into any folder; a folder without write bits still stops a non-root user.
+      if (!folderWritable) {
+        ASSERT_EQ(chmod(dir.Path().c_str(), 0500), 0);
+      }
+      {
+        const FileSizeLimit limit(6000);
+        EXPECT_FALSE(file.ReplaceContents(Bytes(std::string(10000, 'n'))));
+      }
+      ASSERT_EQ(chmod(dir.Path().c_str(), 0700), 0);
+      ExpectFolder(dir, c.name, old);
+    }
+  }
+}
+
+// A folder that takes no new file leaves only the file itself to write: it is reserved, then
+// rewritten, and still all or nothing. Root writes into any folder, so as root the check runs in
+// a child process that has given up root.
+TEST(Files, ReplacesInPlaceWhereTheFolderTakesNoNewFile) {
+  TempDir dir;
+  const std::string path = dir / "save.dat";
+  WriteFile(path, std::string(100, 'o'));
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+  const auto replace = [&] {
+    FileHandle file = FileHandle::OpenExisting(path, true);
+    bool ok = file.ReplaceContents(Bytes(std::string(300, 'n')));
+    {
+      const FileSizeLimit limit(200);
+      ok = ok && !file.ReplaceContents(Bytes(std::string(400, 'x')));
+    }
+    return ok && file.ReplaceContents(Bytes("tiny")) && ReadFile(path) == "tiny";
+  };
+  bool replaced = false;
+  if (geteuid() != 0) {
+    replaced = replace();
+  } else {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const bool unprivileged = setgid(65534) == 0 && setuid(65534) == 0;
+      _exit(unprivileged && replace() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    replaced = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0700), 0);
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(ReadFile(path), "tiny");
+  EXPECT_TRUE(Strays(dir, {"save.dat"}).empty());
+}
+
+// Another program that put a different file at the path meanwhile keeps it.
+TEST(Files, AFileSwappedInMeanwhileIsNotReplaced) {
+  TempDir dir;
+  const std::string path = dir / "save.dat";
+  WriteFile(path, "old");
+  FileHandle file = FileHandle::OpenExisting(path, true);
+  ASSERT_TRUE(file.IsOpen());
+  WriteFile(dir / "theirs", "theirs");
+  std::filesystem::rename(dir / "theirs", path);
+  EXPECT_FALSE(file.ReplaceContents(Bytes("mine")));
+  EXPECT_EQ(ReadFile(path), "theirs");
+  EXPECT_TRUE(Strays(dir, {"save.dat"}).empty());
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 // files, /dev/full, the flag file as a save, corrupt and unwritable settings) have their tests
 // next to the commands they concern.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "../platform/file_size_limit.h"
 #include "app/startup.h"
 #include "platform/cp932.h"
 #include "platform/instance_lock.h"
@@ -28,29 +32,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every write past `bytes` into any regular file fails with EFBIG (SIGXFSZ ignored) while the
-// object lives: the way a full quota or a size limit cuts a write short.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  sighandler_t oldHandler_ = nullptr;
-};
 
 class FaultInjectionTest : public FormTest {
  protected:
@@ -87,6 +68,7 @@ TEST_F(FaultInjectionTest, AWriteCutShortIsReportedAndTheNextSaveHasEverything) 
     SaveAs(target);
   }
   ExpectOneBox("ファイルに書き込めません");
+  EXPECT_EQ(ReadBytes(target), old);  // not the first 4096 bytes of the new save
   WindowState expected = before;
   expected.saveFileName = "Flag02";
   EXPECT_EQ(StateOf(*form), expected);  // the image too: the failed write took nothing from it
@@ -147,32 +129,114 @@ TEST_F(FaultInjectionTest, APathCodePage932CannotHoldOpensNothing) {
   }
 }
 
-TEST_F(FaultInjectionTest, AFolderOrAFileTooLargeToHoldIsNoSave) {
+// Nothing far larger than a save is read, allocated or written: not a folder, not a sparse giant
+// (which a write would fill on the disk), whether it is opened, saved over or rewritten.
+TEST_F(FaultInjectionTest, AFolderOrAFileFarTooLargeIsNoSave) {
   const std::string folder = temp.File("Flag03");
   fs::create_directory(folder);
-  // Sparse: more than the 32-bit size the program works with, yet no space on disk.
-  const std::string huge = temp.File("Flag04");
-  std::ofstream(huge).close();
-  fs::resize_file(huge, (uint64_t{1} << 32) + 16);
+  struct Giant {
+    std::string path;
+    uint64_t size;
+    const char* asFlagFile;
+  };
+  const Giant giants[] = {{temp.File("Flag04"), uint64_t{3} << 30, "フラグファイルではありません"},
+                          {temp.File("Flag07"), (16u << 20) + 1, "フラグファイルではありません"},
+                          // Its size is GetFileSize's failure value: no size, so not even opened.
+                          {temp.File("Flag06"), (uint64_t{1} << 32) + 16, "ファイルが開けません"}};
+  for (const Giant& giant : giants) {
+    std::ofstream(giant.path).close();
+    fs::resize_file(giant.path, giant.size);
+  }
+  const auto blocksOf = [](const std::string& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_blocks;
+  };
 
   HoldEditedSave();
   const WindowState before = StateOf(*form);
-  for (const std::string& path : {folder, huge}) {
-    SCOPED_TRACE(path);
-    Open(path);
-    ExpectOneBox("ファイルが開けません");
-    EXPECT_EQ(StateOf(*form), before);
-  }
+  Open(folder);
+  ExpectOneBox("ファイルが開けません");
+  EXPECT_EQ(StateOf(*form), before);
   SaveAs(folder);
   ExpectOneBox("ファイルが開けません");
   EXPECT_EQ(StateOf(*form), before);
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_TRUE(fs::is_empty(folder));
 
+  for (const Giant& giant : giants) {
+    SCOPED_TRACE(giant.path);
+    const WindowState held = StateOf(*form);
+    Open(giant.path);
+    ExpectOneBox("データの入ったセーブファイルではありません");
+    EXPECT_EQ(StateOf(*form), held);
+    SaveAs(giant.path);
+    ExpectOneBox("セーブファイルではありません");
+    EXPECT_EQ(StateOf(*form).image, held.image);
+    dialogs.Answer(giant.path);
+    form->KONN1.UserClick();
+    ExpectOneBox(giant.asFlagFile);
+    EXPECT_EQ(fs::file_size(giant.path), giant.size);
+    EXPECT_EQ(blocksOf(giant.path), 0);
+  }
+
   const std::string good = Put("Flag05", std::vector<uint8_t>(8192, 0));
   SaveAs(good);
   EXPECT_TRUE(TakeBoxes().empty());
   ExpectEdits(ReadBytes(good));
+}
+
+// The flag file is known by what it holds. Whatever name leads Save As to it, it keeps every
+// byte, and the refusal is the one its own name gets.
+TEST_F(FaultInjectionTest, TheFlagFileIsNoSaveWhateverNameLeadsToIt) {
+  std::vector<uint8_t> flags(4096, 0);
+  std::copy_n("flagini.mes", 12, flags.begin());
+  const std::string flagFile = Put("Flag08", flags);
+  const int heldOpen = open(flagFile.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(heldOpen, 0);
+  struct Case {
+    const char* how;
+    std::string path;
+  };
+  fs::create_symlink("Flag08", temp.File("Flag02"));
+  fs::create_hard_link(flagFile, temp.File("Flag03"));
+  const Case cases[] = {{"symbolic link", temp.File("Flag02")},
+                        {"hard link", temp.File("Flag03")},
+                        {"descriptor", "/dev/fd/" + std::to_string(heldOpen)}};
+
+  HoldEditedSave();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const WindowState before = StateOf(*form);
+    SaveAs(c.path);
+    ExpectOneBox("セーブファイルではありません");
+    EXPECT_EQ(ReadBytes(flagFile), flags);
+    EXPECT_EQ(StateOf(*form).image, before.image);
+  }
+  EXPECT_TRUE(fs::is_symlink(temp.File("Flag02")));
+  close(heldOpen);
+}
+
+// A process killed in the middle of Save As (here by the size limit's own signal, as
+// `ulimit -f` does to a program that does not ignore it) leaves the old file whole.
+TEST_F(FaultInjectionTest, AProcessKilledWhileSavingLeavesTheOldFile) {
+  HoldEditedSave();
+  const std::vector<uint8_t> old(8192, 0x11);
+  const std::string target = Put("Flag02", old);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    SaveAs(target);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+  EXPECT_EQ(ReadBytes(target), old);
 }
 
 // The settings are written as a new file and then renamed: a write cut short leaves the settings

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../platform/file_size_limit.h"
 #include "platform/cp932.h"
 #include "platform/registry.h"
 #include "support.h"
@@ -204,10 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
                       return path;
                     },
                     "フラグファイルではありません", "エラー", 0x30, true},
-        // A device reports no size, so it is never taken for a flag file.
+        // A device is never taken for a flag file, nor replaced by one.
         OutcomeCase{"DevFull",
                     [](const TempDir&) -> std::optional<std::string> { return "/dev/full"; },
-                    "フラグファイルではありません", "エラー", 0x30, true}),
+                    "ファイルが開けません", "エラー", 0x30, false}),
     [](const ::testing::TestParamInfo<OutcomeCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST_F(FlagFileTest, MissingFileIsNotCreated) {
@@ -217,28 +218,6 @@ TEST_F(FlagFileTest, MissingFileIsNotCreated) {
   EXPECT_FALSE(fs::exists(path));
 }
 
-// Writes past this many bytes fail for the life of the object (EFBIG instead of a signal).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = SIG_DFL;
-};
-
 TEST_F(FlagFileTest, AWriteThatStopsShortIsReportedNotCalledDone) {
   const std::string path = temp.File("Flag08");
   WriteBytes(path, FlagFile(3712));
@@ -247,7 +226,7 @@ TEST_F(FlagFileTest, AWriteThatStopsShortIsReportedNotCalledDone) {
     Rewrite(1, path);
   }
   ExpectOneBox("ファイルに書き込めません", "エラー", 0x30);
-  EXPECT_EQ(ReadBytes(path).size(), 3712u);
+  EXPECT_EQ(ReadBytes(path), FlagFile(3712));  // not one flag range half rewritten
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -276,7 +255,8 @@ size_t AddressSpaceInUse() {
   return 0;
 }
 
-TEST_F(FlagFileTest, AFileTooLargeToHoldIsReportedAsNotOpenable) {
+// Far larger than the flag file: refused from its size, with nothing read or allocated.
+TEST_F(FlagFileTest, AFileFarTooLargeIsNotTheFlagFileAndIsNotRead) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs an unlimited address space";
   const size_t inUse = AddressSpaceInUse();
   if (inUse == 0) GTEST_SKIP() << "no /proc/self/status";
@@ -293,8 +273,8 @@ TEST_F(FlagFileTest, AFileTooLargeToHoldIsReportedAsNotOpenable) {
   Rewrite(1, path);
   setrlimit(RLIMIT_AS, &old);
 
-  ExpectOneBox("ファイルが開けません", "エラー", 0x30);
-  EXPECT_EQ(form->SaveFolder, "/srv/saves/");
+  ExpectOneBox("フラグファイルではありません", "エラー", 0x30);
+  EXPECT_EQ(form->SaveFolder, temp.Path().string() + "/");
   EXPECT_EQ(fs::file_size(path), 1u << 30);
 }
 

@@ -240,18 +240,16 @@ TEST_F(SaveTest, FlagFileNameIsRefusedInAnyLetterCase) {
   EXPECT_EQ(ReadBytes(other).size(), 8192u);
 }
 
-TEST_F(SaveTest, FailedWriteIsReportedAndLeavesTheImage) {
+// A device where a save is expected is never written to, nor replaced by a file.
+TEST_F(SaveTest, ADeviceIsNoSaveToWriteOver) {
   Open(Put("Flag01", InRangeSave().Bytes()));
   form->MaskEdit1.UserSetText("201");
   form->MaskEdit19.UserSetText("14");
   const WindowState before = StateOf(*form);
 
   SaveAs("/dev/full");
-  ExpectOneBox("ファイルに書き込めません");
-  WindowState expected = before;
-  expected.saveFolder = "/dev/";
-  expected.saveFileName = "full";
-  EXPECT_EQ(StateOf(*form), expected);
+  ExpectOneBox("ファイルが開けません");
+  EXPECT_EQ(StateOf(*form), before);
   EXPECT_TRUE(form->KS1.Enabled());
 
   // Nothing was lost: the next save carries the edits.
