@@ -38,7 +38,8 @@ bool WriteAllAt(int fd, const uint8_t* data, size_t count, off_t offset) {
   while (count > 0) {
     const ssize_t put = pwrite(fd, data, count, offset);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;  // no progress: a full device rather than a spin
+    if (put == 0) errno = ENOSPC;  // no progress: a full device rather than a spin
+    if (put <= 0) return false;
     data += put;
     count -= static_cast<size_t>(put);
     offset += put;
@@ -279,7 +280,11 @@ bool FileHandle::ReplaceThroughTemporary(std::span<const uint8_t> contents, bool
     tryInPlace = true;
     return discard();
   }
-  if (!WriteAllAt(tempFd, contents.data(), contents.size(), 0) || !Sync(tempFd)) return discard();
+  if (!WriteAllAt(tempFd, contents.data(), contents.size(), 0) || !Sync(tempFd)) {
+    // A disk too full for a second copy may still take the new bytes where the old ones are.
+    tryInPlace = errno == ENOSPC || errno == EDQUOT;
+    return discard();
+  }
   // Nothing may have put another file at the path since it was opened.
   struct stat now {};
   if (stat(realPath_.c_str(), &now) != 0 || !SameFile(now, info)) return discard();

@@ -432,6 +432,34 @@ TEST_F(CliTest, TheExecutableShowsTheSampleAndReportsRefusals) {
   EXPECT_NE(ReadText(err).find("could not write"), std::string::npos);
 }
 
+// `ulimit -f` in the shell that runs the command: the write fails like a full disk, with the
+// window's message, and the file keeps every old byte (no death by SIGXFSZ half-way).
+TEST_F(CliTest, AFileSizeLimitFailsTheWriteAndLeavesTheFileWhole) {
+  const std::string target = temp.File("Flag02");
+  WriteBytes(target, std::vector<uint8_t>(8192, 0x11));
+  struct Case {
+    std::string arguments;
+    std::string file;
+  };
+  const Case cases[] = {{"set '" + save + "' money=100 --output '" + target + "'", target},
+                        {"set '" + save + "' money=100", save},
+                        {"flags '" + flags + "' on", flags}};
+  const std::string err = temp.File("err.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::vector<uint8_t> before = ReadBytes(c.file);
+    // 2 blocks of 512 or 1024 bytes, whichever the shell counts in: less than either file.
+    EXPECT_EQ(RunProgram("ulimit -f 2; '" + std::string(SAVE_CLI_PATH) + "' " + c.arguments +
+                         " >/dev/null 2>'" + err + "'"),
+              1);
+    EXPECT_EQ(ReadText(err), "ファイルに書き込めません\n");
+    EXPECT_EQ(ReadBytes(c.file), before);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()),
+                          std::filesystem::directory_iterator()),
+            4);  // the three files and err.txt: no temporary file left behind
+}
+
 TEST_F(CliTest, RunsWhileTheWindowHoldsItsSingleInstanceLock) {
   // The window's lock, held by another process for as long as the command runs.
   const std::string runtime = temp.File("runtime");
