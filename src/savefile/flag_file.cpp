@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "savefile/backup.h"
 #include "savefile/messages.h"
 #include "savefile/path_split.h"
 #include "savefile/save_layout.h"
@@ -71,7 +72,8 @@ void TForm1::RewriteFlagFile(uint8_t value) {
 
   // The folder the user went to is where the dialogs start next, whatever the file turns out
   // to be.
-  if (const std::optional<PathParts> parts = SplitPath(path)) SaveFolder = parts->folder;
+  const std::optional<PathParts> parts = SplitPath(path);
+  if (parts) SaveFolder = parts->folder;
 
   // Too short to hold every flag, or far too large to be the flag file: not read at all.
   if (*size < kFlagFileMinSize || *size > kMaxGameFileSize) {
@@ -89,6 +91,11 @@ void TForm1::RewriteFlagFile(uint8_t value) {
   // of its bytes without a word, so it is refused like a file too short.
   if (buffer.size() < kFlagFileMinSize || !IsFlagFile(buffer)) {
     ShowFileError(kNotFlagFile);
+    return;
+  }
+
+  if (!BackUp(parts ? parts->name : path, buffer)) {
+    ShowFileError(kCannotBackUp);
     return;
   }
 

@@ -7,5 +7,7 @@ inline constexpr const char* kCannotWrite = "ファイルに書き込めませ�
 inline constexpr const char* kNoSaveData = "データの入ったセーブファイルではありません";
 inline constexpr const char* kNotSaveFile = "セーブファイルではありません";
 inline constexpr const char* kNotFlagFile = "フラグファイルではありません";
+// Every file is copied aside before it is changed; without the copy nothing is changed.
+inline constexpr const char* kCannotBackUp = "バックアップを作成できません";
 
 void ShowFileError(const char* utf8Text);

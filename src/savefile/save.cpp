@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "savefile/backup.h"
 #include "savefile/messages.h"
 #include "savefile/path_split.h"
 #include "savefile/save_layout.h"
@@ -75,6 +76,11 @@ void TForm1::KS1Click(TObject*) {
   }
   if (target.status != FileContents::Status::Ok) {
     ShowFileError(kCannotOpen);
+    return;
+  }
+
+  if (!BackUp(parts ? parts->name : path, target.bytes)) {
+    ShowFileError(kCannotBackUp);
     return;
   }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "app/form.h"
 #include "json_check.h"
 #include "platform/application.h"
+#include "platform/backups.h"
 #include "platform/cp932.h"
 #include "program/support.h"
 #include "savefile/save_layout.h"
@@ -59,6 +61,7 @@ class CliTest : public ::testing::Test {
  protected:
   CliTest()
       : configHome("XDG_CONFIG_HOME", temp.File("config")),
+        stateHome("XDG_STATE_HOME", temp.File("state")),
         winePrefix("WINEPREFIX", temp.File("wine")) {
     std::filesystem::copy_file(std::string(SAMPLES_DIR) + "/Flag01", save);
     std::filesystem::copy_file(std::string(SAMPLES_DIR) + "/Flag08", flags);
@@ -78,6 +81,7 @@ class CliTest : public ::testing::Test {
 
   TempDir temp;
   ScopedEnv configHome;
+  ScopedEnv stateHome;
   ScopedEnv winePrefix;
   const std::string save = temp.File("Flag01");
   const std::string flags = temp.File("Flag08");
@@ -433,31 +437,44 @@ TEST_F(CliTest, TheExecutableShowsTheSampleAndReportsRefusals) {
 }
 
 // `ulimit -f` in the shell that runs the command: the write fails like a full disk, with the
-// window's message, and the file keeps every old byte (no death by SIGXFSZ half-way).
+// window's message, and the file keeps every old byte (no death by SIGXFSZ half-way). Without a
+// backup kept already, the backup is what fails first, and nothing is written either.
 TEST_F(CliTest, AFileSizeLimitFailsTheWriteAndLeavesTheFileWhole) {
   const std::string target = temp.File("Flag02");
   WriteBytes(target, std::vector<uint8_t>(8192, 0x11));
   struct Case {
     std::string arguments;
     std::string file;
+    const char* name;
   };
-  const Case cases[] = {{"set '" + save + "' money=100 --output '" + target + "'", target},
-                        {"set '" + save + "' money=100", save},
-                        {"flags '" + flags + "' on", flags}};
+  const Case cases[] = {
+      {"set '" + save + "' money=100 --output '" + target + "'", target, "Flag02"},
+      {"set '" + save + "' money=100", save, "Flag01"},
+      {"flags '" + flags + "' on", flags, "Flag08"}};
   const std::string err = temp.File("err.txt");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const std::vector<uint8_t> before = ReadBytes(c.file);
-    // 2 blocks of 512 or 1024 bytes, whichever the shell counts in: less than either file.
-    EXPECT_EQ(RunProgram("ulimit -f 2; '" + std::string(SAVE_CLI_PATH) + "' " + c.arguments +
-                         " >/dev/null 2>'" + err + "'"),
-              1);
-    EXPECT_EQ(ReadText(err), "ファイルに書き込めません\n");
-    EXPECT_EQ(ReadBytes(c.file), before);
+  for (const bool backedUp : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.arguments + (backedUp ? ", backed up before" : ""));
+      const std::vector<uint8_t> before = ReadBytes(c.file);
+      if (backedUp) {
+        ASSERT_TRUE(MakeBackup(c.name, before));
+      }
+      // 2 blocks of 512 or 1024 bytes, whichever the shell counts in: less than either file.
+      EXPECT_EQ(RunProgram("ulimit -f 2; '" + std::string(SAVE_CLI_PATH) + "' " + c.arguments +
+                           " >/dev/null 2>'" + err + "'"),
+                1);
+      EXPECT_EQ(ReadText(err),
+                backedUp ? "ファイルに書き込めません\n" : "バックアップを作成できません\n");
+      EXPECT_EQ(ReadBytes(c.file), before);
+    }
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()),
-                          std::filesystem::directory_iterator()),
-            4);  // the three files and err.txt: no temporary file left behind
+  // No temporary file left behind.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(temp.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Flag01", "Flag02", "Flag08", "err.txt", "state"}));
 }
 
 TEST_F(CliTest, RunsWhileTheWindowHoldsItsSingleInstanceLock) {

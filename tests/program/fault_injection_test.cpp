@@ -23,6 +23,7 @@
 
 #include "../platform/file_size_limit.h"
 #include "app/startup.h"
+#include "platform/backups.h"
 #include "platform/cp932.h"
 #include "platform/instance_lock.h"
 #include "platform/registry.h"
@@ -62,6 +63,7 @@ TEST_F(FaultInjectionTest, AWriteCutShortIsReportedAndTheNextSaveHasEverything) 
   HoldEditedSave();
   const std::vector<uint8_t> old(8192, 0x11);
   const std::string target = Put("Flag02", old);
+  ASSERT_TRUE(MakeBackup("Flag02", old));  // kept already, so only the save's own write is cut
   const WindowState before = StateOf(*form);
   {
     const FileSizeLimit limit(4096);
@@ -223,6 +225,7 @@ TEST_F(FaultInjectionTest, AProcessKilledWhileSavingLeavesTheOldFile) {
   HoldEditedSave();
   const std::vector<uint8_t> old(8192, 0x11);
   const std::string target = Put("Flag02", old);
+  ASSERT_TRUE(MakeBackup("Flag02", old));
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

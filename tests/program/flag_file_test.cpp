@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../platform/file_size_limit.h"
+#include "platform/backups.h"
 #include "platform/cp932.h"
 #include "platform/registry.h"
 #include "support.h"
@@ -221,6 +222,7 @@ TEST_F(FlagFileTest, MissingFileIsNotCreated) {
 TEST_F(FlagFileTest, AWriteThatStopsShortIsReportedNotCalledDone) {
   const std::string path = temp.File("Flag08");
   WriteBytes(path, FlagFile(3712));
+  ASSERT_TRUE(MakeBackup("Flag08", FlagFile(3712)));  // kept already: only the rewrite is cut
   {
     const FileSizeLimit limit(1024);
     Rewrite(1, path);

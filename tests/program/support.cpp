@@ -80,6 +80,7 @@ ScopedEnv::~ScopedEnv() {
 
 FormTest::FormTest()
     : configHome("XDG_CONFIG_HOME", temp.File("config")),
+      stateHome("XDG_STATE_HOME", temp.File("state")),
       winePrefix("WINEPREFIX", temp.File("wine")) {
   Application = &app;
   app.SetMessageBoxRunner(&boxes);

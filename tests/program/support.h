@@ -108,6 +108,7 @@ class FormTest : public ::testing::Test {
 
   TempDir temp;
   ScopedEnv configHome;
+  ScopedEnv stateHome;  // the backups
   ScopedEnv winePrefix;
   TApplication app;
   ScriptedDialogs dialogs;

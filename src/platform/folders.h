@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// Makes every missing folder of `path`, each private to this user (0700), as the XDG rules ask
+// of folders a program creates. Folders already there (or links to them) are left as they are.
+bool MakePrivateFolders(const std::string& path);
