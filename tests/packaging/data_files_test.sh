@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The files installed beside the programs, checked as the desktop and Debian's tools read
-# them: the desktop entry, the AppStream metainfo, the icon they both name, the manual pages.
+# them: the desktop entry, the AppStream metainfo, the icon they both name (rendered), the
+# manual pages.
 # Usage: data_files_test.sh DATA_DIR
 set -uo pipefail
 data=$1
 export LC_ALL=C.UTF-8
 id=io.github.tolvane95edit.Tolvane95Edit
 
-for tool in desktop-file-validate appstreamcli man; do
+for tool in desktop-file-validate appstreamcli man rsvg-convert; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
@@ -30,7 +31,18 @@ grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo has another id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "the metainfo launches another desktop entry"
 [[ -s $data/icons/$id.svg ]] || fail "no icon $id.svg"
-head -c 200 "$data/icons/$id.svg" | grep -q '<svg' || fail "the icon is not an SVG"
+# The icon renders as the icon theme will draw it, at a menu's size and a software centre's.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for size in 48 256; do
+  if rsvg-convert -w "$size" -h "$size" -o "$work/icon.png" "$data/icons/$id.svg"; then
+    header=$(head -c 24 "$work/icon.png" | od -An -tx1 | tr -d ' \n')
+    [[ $header == 89504e47* && ${header:32:16} == "$(printf '%08x%08x' "$size" "$size")" ]] ||
+      fail "the icon rendered at $size px is not a $size px PNG"
+  else
+    fail "the icon does not render at $size px"
+  fi
+done
 
 for page in "$data"/man/*.1; do
   # man-db's own check, as lintian runs it: roff warnings, unknown macros, overfull lines.
