@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils openbox xdotool imagemagick time
+  dpkg-dev desktop-file-utils appstream man-db groff-base bash-completion librsvg2-bin lintian
 )
 
 missing=()
