@@ -84,6 +84,7 @@ struct Editor {
     fs::create_directories(diskFolder);
     fs::create_directories(memoryFolder);
     setenv("XDG_CONFIG_HOME", (memoryFolder / "config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (memoryFolder / "state").c_str(), 1);
     setenv("WINEPREFIX", (memoryFolder / "wine").c_str(), 1);
     Application = &application;
     application.SetMessageBoxRunner(&boxes);
@@ -158,26 +159,32 @@ void BM_SaveAs(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveAs)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The file service's two write paths on the disk: open, write 8192 bytes from offset 0,
-// close; arg 1 with write-through.
+// The file service's write paths: open, write 8192 bytes from offset 0 in place, close (arg 0,
+// without write-through, as the editor once did), and the all-or-nothing replacement Save As
+// uses: a temporary file written, flushed and renamed over the file (arg 1 onto tmpfs, where the
+// flush is free; arg 2 onto the disk).
 void BM_FileWrite(benchmark::State& state) {
   Editor& editor = TheEditor();
-  const std::string target = (editor.diskFolder / "Flag03").string();
+  const fs::path folder = state.range(0) == 1 ? editor.memoryFolder : editor.diskFolder;
+  const std::string target = (folder / "Flag03").string();
   const std::vector<uint8_t> bytes = SampleSave();
   Write(target, bytes);
-  const bool writeThrough = state.range(0) != 0;
   for (auto _ : state) {
-    FileHandle file = FileHandle::OpenExisting(target, writeThrough);
+    FileHandle file = FileHandle::OpenExisting(target);
     uint32_t written = 0;
-    if (!file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), written)) {
+    const bool ok = state.range(0) == 0
+                        ? file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), written)
+                        : file.ReplaceContents(bytes);
+    if (!ok) {
       state.SkipWithError("write failed");
       break;
     }
     file.Close();
   }
-  state.SetLabel(writeThrough ? "write-through" : "no write-through");
+  const char* labels[] = {"in place, disk", "replace, tmpfs (no flush)", "replace, disk"};
+  state.SetLabel(labels[state.range(0)]);
 }
-BENCHMARK(BM_FileWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FileWrite)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_ClampText(benchmark::State& state) {
   Editor& editor = TheEditor();
