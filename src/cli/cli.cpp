@@ -1,6 +1,8 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -15,10 +17,12 @@
 #include "app/form.h"
 #include "cli/editor_fields.h"
 #include "cli/json_text.h"
+#include "cli/line_text.h"
 #include "platform/application.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/hex.h"
+#include "savefile/save_layout.h"
 
 namespace {
 
@@ -207,6 +211,20 @@ std::vector<ShownCategory> ReadInventory(TForm1& form) {
   return categories;
 }
 
+// File > Open, then everything the window shows; nullopt when the window refused the file
+// (its message is on standard error by then). `bytesRead` receives the save image as opened,
+// before a category button stores its rows into it.
+std::optional<WindowView> OpenAndRead(EditorSession& session, const std::string& file,
+                                      std::vector<uint8_t>* bytesRead = nullptr) {
+  TForm1& form = session.Form();
+  if (!session.Open(file)) return std::nullopt;
+  if (bytesRead) *bytesRead = form.Image;
+  WindowView view = ReadUpperFields(form, EditorFields(form));
+  view.categories = ReadInventory(form);
+  if (session.Failed()) return std::nullopt;
+  return view;
+}
+
 // A box's text as a JSON number when it is a plain decimal number, as a string otherwise.
 std::string JsonValue(const std::string& text) {
   const size_t digits = (!text.empty() && text[0] == '-') ? 1 : 0;
@@ -215,6 +233,88 @@ std::string JsonValue(const std::string& text) {
                                   [](char c) { return c >= '0' && c <= '9'; }) &&
                       (text[digits] != '0' || text.size() == digits + 1);
   return number ? text : JsonString(text);
+}
+
+// One value as the window shows it, with the bytes of the save that File > Open reads it from.
+struct ShownValue {
+  std::string key;   // the key show --json gives it
+  std::string name;  // the Japanese name beside the box: heroines and items only
+  std::string text;  // UTF-8, as the window shows it
+  std::string json;  // the same as a JSON value
+  ImageField bytes;
+};
+
+// Every value of show --json, flattened in its order: month, day, weekday, weekdayValue, hour,
+// minute, money, name, nameHex, heroine1..13, then the items of the categories read.
+std::vector<ShownValue> ShownValues(const WindowView& view) {
+  std::vector<ShownValue> values;
+  const auto box = [&](const char* key, const std::string& text, ImageField bytes) {
+    values.push_back({key, {}, text, JsonValue(text), bytes});
+  };
+  const auto label = [&](const char* key, const std::string& text, ImageField bytes) {
+    values.push_back({key, {}, text, JsonString(text), bytes});
+  };
+  box("month", view.month, kSaveLayout.date);
+  box("day", view.day, kSaveLayout.date);
+  label("weekday", view.weekdayLabel, kSaveLayout.date);  // follows the date
+  box("weekdayValue", std::to_string(view.weekdayValue), kSaveLayout.weekdayRead);
+  box("hour", view.hour, kSaveLayout.time);
+  box("minute", view.minute, kSaveLayout.time);
+  box("money", view.money, kSaveLayout.money);
+  label("name", Utf8(view.name), kSaveLayout.name);
+  label("nameHex", ToHex(view.name), kSaveLayout.name);
+  for (size_t k = 0; k < view.heroines.size(); ++k) {
+    const ShownRow& row = view.heroines[k];
+    values.push_back({row.key, row.name, row.text, JsonValue(row.text),
+                      HeroineField(kSaveLayout.heroineRead, static_cast<int>(k))});
+  }
+  for (size_t c = 0; c < view.categories.size(); ++c) {
+    // The rows on view are the category's slots, from the first.
+    const std::vector<ShownRow>& rows = view.categories[c].rows;
+    for (size_t slot = 0; slot < rows.size(); ++slot) {
+      values.push_back({rows[slot].key, rows[slot].name, rows[slot].text,
+                        JsonValue(rows[slot].text), kSaveLayout.items.at(c).at(slot)});
+    }
+  }
+  return values;
+}
+
+// "key (name): old -> new", every text escaped so that none can start a line of its own.
+void PrintChange(std::ostream& out, const std::string& key, const std::string& name,
+                 const std::string& oldText, const std::string& newText) {
+  out << LineText(name.empty() ? key : key + " (" + name + ")") << ": " << LineText(oldText)
+      << " -> " << LineText(newText) << '\n';
+}
+
+// What set and diff print for the values that differ: one line each, the stored weekday value
+// beside the weekday's label, the name's bytes in hex only where its text reads the same.
+// True when anything differs.
+bool PrintChanges(std::ostream& out, const std::vector<ShownValue>& before,
+                  const std::vector<ShownValue>& after) {
+  const auto textOf = [](const std::vector<ShownValue>& values, std::string_view key) {
+    const auto value = std::find_if(values.begin(), values.end(),
+                                    [&](const ShownValue& v) { return v.key == key; });
+    return value == values.end() ? std::string() : value->text;
+  };
+  bool any = false;
+  for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+    const ShownValue& value = before[i];
+    if (value.key == "weekdayValue" || value.key == "nameHex") continue;  // see below
+    std::string oldText = value.text;
+    std::string newText = after[i].text;
+    if (value.key == "weekday") {
+      oldText += " (" + textOf(before, "weekdayValue") + ")";
+      newText += " (" + textOf(after, "weekdayValue") + ")";
+    }
+    if (value.key == "name" && oldText == newText) {
+      oldText += " (bytes " + textOf(before, "nameHex") + ")";
+      newText += " (bytes " + textOf(after, "nameHex") + ")";
+    }
+    if (oldText == newText) continue;
+    PrintChange(out, value.key, value.name, oldText, newText);
+    any = true;
+  }
+  return any;
 }
 
 void PrintJson(std::ostream& out, const std::string& path, const WindowView& view) {
@@ -253,15 +353,16 @@ void PrintJson(std::ostream& out, const std::string& path, const WindowView& vie
   out << "}\n";
 }
 
-// One line: the field's name padded to a column, the value, then the caption.
+// One line: the field's name padded to a column, the value, then the caption; a name or path
+// holding a line break cannot make a line of its own.
 void PrintLine(std::ostream& out, const std::string& key, const std::string& value,
                const std::string& caption = {}) {
   std::string line = key;
   line.resize(std::max<size_t>(line.size() + 1, 11), ' ');
-  line += value;
+  line += LineText(value);
   if (!caption.empty()) {
     line.resize(std::max<size_t>(line.size() + 2, 19), ' ');
-    line += caption;
+    line += LineText(caption);
   }
   out << line << '\n';
 }
@@ -298,6 +399,7 @@ void PrintHelp(std::ostream& out, const std::vector<EditorField>& fields) {
          "  tolvane95-save show FILE [--json]\n"
          "  tolvane95-save set FILE FIELD=VALUE... [--output OTHER]\n"
          "  tolvane95-save flags FILE on|off\n"
+         "  tolvane95-save diff OLD NEW [--json]\n"
          "  tolvane95-save --help\n"
          "\n"
          "The editor's own window, driven without a display: every value goes through the\n"
@@ -315,6 +417,20 @@ void PrintHelp(std::ostream& out, const std::vector<EditorField>& fields) {
          "         2, 5, 0 into the window's money box corrects each keystroke on its own.\n"
          "  flags  Music & CG: 'on' opens the music room and every character's pictures,\n"
          "         'off' closes them again, by rewriting the flag file FILE (Flag08) in place.\n"
+         "  diff   Open OLD and NEW (File > Open each) and print every value the window shows\n"
+         "         that differs, as set does (field: old -> new), with the values as the\n"
+         "         window shows them, after its corrections. Then 'sizes differ: A -> B\n"
+         "         bytes' if they do, and 'N other bytes differ': bytes at the same offset\n"
+         "         outside the bytes every listed value is read from, so a raw difference the\n"
+         "         window does not show (a value it corrects, a byte it never reads) counts\n"
+         "         there; bytes past the end of the shorter file are not. --json for scripts.\n"
+         "         Exit codes as diff(1): 0 no value differs, 1 some do, 2 trouble (a usage\n"
+         "         error, or a file the window would not open: its message is on standard\n"
+         "         error, followed by the file's name).\n"
+         "\n"
+         "In text output a control character in a name or path is written \\n, \\r, \\t or\n"
+         "\\xHH, and a backslash that would read as the start of one is doubled, so no line\n"
+         "can be forged; --json gives every text as it is.\n"
          "\n"
          "Fields, by name or by the Japanese name beside the box, with what the box takes:\n";
   for (const EditorField& field : fields) {
@@ -333,25 +449,30 @@ void PrintHelp(std::ostream& out, const std::vector<EditorField>& fields) {
          "  tolvane95-save set Flag01 money=999900 name=ユウキ month=2 day=14 item3=5\n"
          "  tolvane95-save set Flag01 ミルネ=255 --output Flag02\n"
          "  tolvane95-save flags Flag08 on\n"
+         "  tolvane95-save diff Flag01 Flag02\n"
          "\n"
-         "Exit codes:\n"
+         "Exit codes (diff: 0, 1 and 2 as above, and 4 as here):\n"
          "  0  done\n"
          "  1  the editor refused: its message, such as \"ファイルが開けません\", is on standard\n"
          "     error (every message box of the window becomes one line there, the\n"
          "     successful \"書き換えました\" too)\n"
          "  2  usage error: unknown command, field or option, or a missing argument\n"
          "  3  a value the box would not take: longer than the box allows, or a name that\n"
-         "     code page 932 cannot hold\n";
+         "     code page 932 cannot hold\n"
+         "  4  the output could not be written in full (a full disk, a closed pipe): set and\n"
+         "     flags wrote their file all the same, show, diff and --help changed nothing;\n"
+         "     standard error says which\n";
 }
 
 int UsageError(std::ostream& err, const std::string& message) {
-  err << kProgramName << ": " << message << '\n' << "Try '" << kProgramName << " --help'.\n";
+  err << kProgramName << ": " << LineText(message) << '\n'
+      << "Try '" << kProgramName << " --help'.\n";
   return kExitUsage;
 }
 
 // Refuses before anything is opened; the window has no message for these.
 int ValueError(std::ostream& err, const std::string& message) {
-  err << kProgramName << ": " << message << '\n';
+  err << kProgramName << ": " << LineText(message) << '\n';
   return kExitBadValue;
 }
 
@@ -399,17 +520,14 @@ int ShowCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
   const std::string& file = arguments.positional[0];
 
   EditorSession session(err);
-  TForm1& form = session.Form();
-  if (!session.Open(file)) return kExitRefused;
-  WindowView view = ReadUpperFields(form, EditorFields(form));
-  view.categories = ReadInventory(form);
-  if (session.Failed()) return kExitRefused;
+  const std::optional<WindowView> view = OpenAndRead(session, file);
+  if (!view) return kExitRefused;
 
   const std::string path = Utf8(DialogPath(file));
   if (arguments.json) {
-    PrintJson(out, path, view);
+    PrintJson(out, path, *view);
   } else {
-    PrintText(out, form, path, view);
+    PrintText(out, session.Form(), path, *view);
   }
   return kExitOk;
 }
@@ -418,29 +536,6 @@ struct Assignment {
   const EditorField* field = nullptr;
   AnsiString text;  // code page 932, as typed into the box
 };
-
-// "old -> new" lines for every value above the inventory that differs.
-void PrintUpperChanges(std::ostream& out, const WindowView& before, const WindowView& after,
-                       bool& anyChange) {
-  const auto line = [&](const std::string& label, const std::string& oldText,
-                        const std::string& newText) {
-    if (oldText == newText) return;
-    out << label << ": " << oldText << " -> " << newText << '\n';
-    anyChange = true;
-  };
-  line("month", before.month, after.month);
-  line("day", before.day, after.day);
-  line("weekday", before.weekdayLabel + " (" + std::to_string(before.weekdayValue) + ")",
-       after.weekdayLabel + " (" + std::to_string(after.weekdayValue) + ")");
-  line("hour", before.hour, after.hour);
-  line("minute", before.minute, after.minute);
-  line("money", before.money, after.money);
-  if (before.name != after.name) line("name", Utf8(before.name), Utf8(after.name));
-  for (size_t k = 0; k < before.heroines.size() && k < after.heroines.size(); ++k) {
-    const ShownRow& row = before.heroines[k];
-    line(row.key + " (" + row.name + ")", row.text, after.heroines[k].text);
-  }
-}
 
 int SetCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
   if (arguments.json) return UsageError(err, "set takes no --json");
@@ -509,19 +604,19 @@ int SetCommand(const Arguments& arguments, std::ostream& out, std::ostream& err)
 
   if (!session.SaveAs(target)) return kExitRefused;
 
-  bool anyChange = false;
-  PrintUpperChanges(out, before, ReadUpperFields(form, fields), anyChange);
+  // Above the inventory: every value as the boxes show it before and after.
+  bool anyChange =
+      PrintChanges(out, ShownValues(before), ShownValues(ReadUpperFields(form, fields)));
   // The fields live in one vector in item order, so their addresses sort the same way.
   std::sort(itemChanges.begin(), itemChanges.end(),
             [](const ItemChange& a, const ItemChange& b) { return a.field < b.field; });
   for (const ItemChange& change : itemChanges) {
     if (change.oldText == change.newText) continue;
-    out << change.field->key << " (" << change.field->japanese << "): " << change.oldText << " -> "
-        << change.newText << '\n';
+    PrintChange(out, change.field->key, change.field->japanese, change.oldText, change.newText);
     anyChange = true;
   }
   if (!anyChange) out << "no value changed\n";
-  out << "saved to " << Utf8(DialogPath(target)) << '\n';
+  out << "saved to " << LineText(Utf8(DialogPath(target))) << '\n';
   return kExitOk;
 }
 
@@ -535,6 +630,83 @@ int FlagsCommand(const Arguments& arguments, std::ostream& err) {
   return session.RewriteFlags(arguments.positional[0], mode == "on") ? kExitOk : kExitRefused;
 }
 
+// ---- diff ----
+
+struct OpenedSave {
+  std::string path;            // as the file dialog gave it
+  std::vector<uint8_t> bytes;  // the save image as File > Open read it
+  std::vector<ShownValue> values;
+};
+
+void PrintDiffJson(std::ostream& out, const OpenedSave& before, const OpenedSave& after,
+                   const std::vector<size_t>& differing, size_t otherBytes) {
+  out << "{\n";
+  out << "  \"oldFile\": " << JsonString(before.path) << ",\n";
+  out << "  \"newFile\": " << JsonString(after.path) << ",\n";
+  out << "  \"oldSize\": " << before.bytes.size() << ",\n";
+  out << "  \"newSize\": " << after.bytes.size() << ",\n";
+  out << "  \"fields\": [";
+  for (size_t i = 0; i < differing.size(); ++i) {
+    const ShownValue& value = before.values[differing[i]];
+    out << (i == 0 ? "\n" : ",\n") << "    {\"field\": " << JsonString(value.key);
+    if (!value.name.empty()) out << ", \"name\": " << JsonString(value.name);
+    out << ", \"old\": " << value.json << ", \"new\": " << after.values[differing[i]].json << "}";
+  }
+  out << (differing.empty() ? "" : "\n  ") << "],\n";
+  out << "  \"otherBytes\": " << otherBytes << "\n";
+  out << "}\n";
+}
+
+int DiffCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+  if (arguments.output) return UsageError(err, "diff takes no --output");
+  if (arguments.positional.size() != 2) return UsageError(err, "diff needs two FILEs");
+
+  std::array<OpenedSave, 2> saves;
+  for (size_t i = 0; i < saves.size(); ++i) {
+    const std::string& file = arguments.positional[i];
+    EditorSession session(err);
+    const std::optional<WindowView> view = OpenAndRead(session, file, &saves[i].bytes);
+    if (!view) {
+      // The window's message does not say which of the two it is about.
+      err << kProgramName << ": " << LineText(file) << ": not compared\n";
+      return kExitDiffTrouble;
+    }
+    saves[i].path = Utf8(DialogPath(file));
+    saves[i].values = ShownValues(*view);
+  }
+  const OpenedSave& before = saves[0];
+  const OpenedSave& after = saves[1];
+
+  // A value that differs accounts for every byte it is read from; any other byte that differs,
+  // at an offset both files have, is counted, including the raw difference behind a value the
+  // window shows the same (one it corrects, a byte it never reads).
+  const size_t common = std::min(before.bytes.size(), after.bytes.size());
+  std::vector<bool> accounted(common, false);
+  std::vector<size_t> differing;
+  for (size_t i = 0; i < before.values.size() && i < after.values.size(); ++i) {
+    if (before.values[i].json == after.values[i].json) continue;
+    differing.push_back(i);
+    const ImageField field = before.values[i].bytes;
+    for (size_t at = field.offset; at < field.End() && at < common; ++at) accounted[at] = true;
+  }
+  size_t otherBytes = 0;
+  for (size_t at = 0; at < common; ++at) {
+    if (before.bytes[at] != after.bytes[at] && !accounted[at]) ++otherBytes;
+  }
+
+  if (arguments.json) {
+    PrintDiffJson(out, before, after, differing, otherBytes);
+  } else {
+    PrintChanges(out, before.values, after.values);
+    if (before.bytes.size() != after.bytes.size()) {
+      out << "sizes differ: " << before.bytes.size() << " -> " << after.bytes.size() << " bytes\n";
+    }
+    if (otherBytes == 1) out << "1 other byte differs\n";
+    if (otherBytes > 1) out << otherBytes << " other bytes differ\n";
+  }
+  return differing.empty() ? kExitOk : kExitFieldsDiffer;
+}
+
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) return UsageError(err, "no command given");
   const std::string& command = args[0];
@@ -542,14 +714,38 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   const std::optional<Arguments> arguments = ParseArguments(args, 1, err, exitCode);
   if (!arguments) return exitCode;
 
+  // A command that did its work but could not print all of it ends with kExitOutput, which a
+  // script takes neither for a success nor for a refusal; a failure keeps its own code.
+  const auto finish = [&](int code, bool done, const char* effect) {
+    out.flush();
+    err.flush();
+    if (!done || (out && err)) return code;
+    err << kProgramName << ": could not write the output; " << effect << '\n';
+    return kExitOutput;
+  };
+  constexpr const char* kNothingChanged = "no file was changed";
+
   if (command == "--help" || command == "-h" || command == "help" || arguments->help) {
     EditorSession session(err);
     PrintHelp(out, EditorFields(session.Form()));
-    return kExitOk;
+    return finish(kExitOk, true, kNothingChanged);
   }
-  if (command == "show") return ShowCommand(*arguments, out, err);
-  if (command == "set") return SetCommand(*arguments, out, err);
-  if (command == "flags") return FlagsCommand(*arguments, err);
+  if (command == "show") {
+    const int code = ShowCommand(*arguments, out, err);
+    return finish(code, code == kExitOk, kNothingChanged);
+  }
+  if (command == "set") {
+    const int code = SetCommand(*arguments, out, err);
+    return finish(code, code == kExitOk, "the save was written all the same");
+  }
+  if (command == "flags") {
+    const int code = FlagsCommand(*arguments, err);
+    return finish(code, code == kExitOk, "the flag file was rewritten all the same");
+  }
+  if (command == "diff") {
+    const int code = DiffCommand(*arguments, out, err);
+    return finish(code, code == kExitOk || code == kExitFieldsDiffer, kNothingChanged);
+  }
   return UsageError(err, "unknown command " + command);
 }
 
@@ -557,10 +753,15 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 int RunSaveCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   try {
-    return Run(args, out, err);
+    const int code = Run(args, out, err);
+    out.flush();
+    err.flush();
+    return code;
   } catch (const std::exception& e) {
     // Only a fault of the program itself gets here; the window's handlers report their own.
-    err << kProgramName << ": " << e.what() << '\n';
-    return kExitRefused;
+    err << kProgramName << ": " << LineText(e.what()) << '\n';
+    err.flush();
+    // For diff, 1 would read as "the saves differ".
+    return !args.empty() && args[0] == "diff" ? kExitDiffTrouble : kExitRefused;
   }
 }

@@ -6,15 +6,15 @@
 #include "cli/cli.h"
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
   // A file-size limit must fail a write like a full disk does, not kill the program half-way.
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
+#ifdef SIGPIPE
+  // A closed pipe is a write error that RunSaveCli reports with its own exit code, not a death
+  // that hides from a script whether the save was written.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const int code = RunSaveCli(args, std::cout, std::cerr);
-  // A script must not take output that never arrived (a full disk, a closed pipe) for success.
-  std::cout.flush();
-  if (!std::cout) {
-    std::cerr << "tolvane95-save: could not write the output\n";
-    return code == kExitOk ? kExitRefused : code;
-  }
-  return code;
+  return RunSaveCli(args, std::cout, std::cerr);
 }

@@ -1,14 +1,21 @@
 #include "cli/cli.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -340,6 +347,10 @@ TEST_F(CliTest, UsageErrors) {
       {"flags", flags},
       {"flags", flags, "maybe"},
       {"show", save, "--verbose"},
+      {"diff"},
+      {"diff", save},
+      {"diff", save, save, save},
+      {"diff", save, save, "--output", flags},
   };
   for (const std::vector<std::string>& args : cases) {
     const CliResult result = Run(args);
@@ -394,6 +405,7 @@ TEST_F(CliTest, NoRunWritesTheWindowsSettings) {
   Run({"show", save});
   Run({"set", save, "money=100"});
   Run({"flags", flags, "on"});
+  Run({"diff", save, flags});
   Run({"--help"});
   EXPECT_FALSE(std::filesystem::exists(temp.File("config")));
 }
@@ -408,7 +420,9 @@ TEST_F(CliTest, HelpNamesEveryFieldFromTheWindow) {
                            "  item24     2 characters               古い鍵 (その他)\n"}) {
     EXPECT_NE(result.out.find(line), std::string::npos) << line;
   }
-  EXPECT_NE(result.out.find("Exit codes:"), std::string::npos);
+  EXPECT_NE(result.out.find("Exit codes"), std::string::npos);
+  EXPECT_NE(result.out.find("  tolvane95-save diff OLD NEW [--json]\n"), std::string::npos);
+  EXPECT_NE(result.out.find("  4  the output could not be written"), std::string::npos);
   EXPECT_EQ(Run({"show", save, "--help"}).out, result.out);
 }
 
@@ -432,7 +446,8 @@ TEST_F(CliTest, TheExecutableShowsTheSampleAndReportsRefusals) {
   EXPECT_EQ(RunProgram(program + " frobnicate 2>'" + err + "'"), 2);
 
   // Output that cannot be written is no success, even when the command itself went well.
-  EXPECT_EQ(RunProgram(program + " show '" + save + "' --json >/dev/full 2>'" + err + "'"), 1);
+  EXPECT_EQ(RunProgram(program + " show '" + save + "' --json >/dev/full 2>'" + err + "'"),
+            kExitOutput);
   EXPECT_NE(ReadText(err).find("could not write"), std::string::npos);
 }
 
@@ -489,6 +504,391 @@ TEST_F(CliTest, RunsWhileTheWindowHoldsItsSingleInstanceLock) {
                               out + "' 2>&1";
   EXPECT_EQ(RunProgram(command), 0);
   EXPECT_EQ(Shown(ReadText(out), "name"), "ユウキ");
+}
+
+// ---- Output that cannot be written ----
+
+// A stream that takes nothing, as standard output does on a full disk or a closed pipe.
+class LostOutput : public std::streambuf {};  // overflow() answers eof: every write fails
+
+TEST_F(CliTest, OutputThatCannotBeWrittenEndsWithItsOwnCode) {
+  const std::string other = temp.File("Flag02");
+  std::vector<uint8_t> otherBytes = ReadBytes(save);
+  WriteNumber(otherBytes, kSaveLayout.money, 7);  // differs before and after the set below
+  WriteBytes(other, otherBytes);
+
+  struct Case {
+    std::vector<std::string> args;
+    bool outLost;  // standard output lost, or else standard error
+    int code;
+    std::string err;  // on the stream that still works
+  };
+  const std::string nothingChanged =
+      "tolvane95-save: could not write the output; no file was changed\n";
+  const Case cases[] = {
+      {{"set", save, "money=500"},
+       true,
+       kExitOutput,
+       "tolvane95-save: could not write the output; the save was written all the same\n"},
+      {{"show", save}, true, kExitOutput, nothingChanged},
+      {{"show", save, "--json"}, true, kExitOutput, nothingChanged},
+      {{"diff", save, other}, true, kExitOutput, nothingChanged},
+      {{"--help"}, true, kExitOutput, nothingChanged},
+      {{"flags", flags, "on"}, false, kExitOutput, ""},  // its report is the line on stderr
+      // A failure keeps its own code, which already says that nothing was written.
+      {{"set", temp.File("Missing"), "money=100"}, true, kExitRefused, "ファイルが開けません\n"},
+      {{"set", save, "name=😀"}, false, kExitBadValue, ""},
+      {{"show", save, "--verbose"}, false, kExitUsage, ""},
+      {{"diff", save, temp.File("Missing")}, false, kExitDiffTrouble, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    LostOutput lostBuffer;
+    std::ostream lost(&lostBuffer);
+    std::ostringstream kept;
+    const int code = RunSaveCli(c.args, c.outLost ? lost : kept, c.outLost ? kept : lost);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(kept.str(), c.err);
+  }
+  // The commands did their work all the same.
+  EXPECT_EQ(Word(ReadBytes(save), kSaveLayout.money), 5);
+  EXPECT_EQ(ReadBytes(flags).at(656), 1);
+}
+
+// Runs the real executable as a shell would, SIGPIPE at its default: standard output into
+// `outPath`, or into a pipe whose reading end is already closed when `outPath` is empty;
+// standard error into `errPath`. The exit code, or 128 + the signal that ended it.
+int Spawn(const std::vector<std::string>& args, const std::string& outPath,
+          const std::string& errPath) {
+  int pipeEnds[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (outPath.empty()) {
+    if (pipe(pipeEnds) != 0) return -1;
+    close(pipeEnds[0]);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<std::string> argv = {SAVE_CLI_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (std::string& arg : argv) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  pid_t child = -1;
+  const int spawned =
+      posix_spawn(&child, SAVE_CLI_PATH, &actions, &attributes, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(CliTest, TheExecutableSaysWhenTheFileWasWrittenButTheReportWasLost) {
+  const std::string other = temp.File("Flag02");
+  std::vector<uint8_t> otherBytes = ReadBytes(save);
+  WriteNumber(otherBytes, kSaveLayout.money, 5);
+  WriteBytes(other, otherBytes);
+  const std::string errFile = temp.File("err.txt");
+  const std::string closedPipe;
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    std::string file;  // the file the command writes, if any, and the byte expected there
+    size_t offset;
+    uint8_t value;
+  };
+  const Case cases[] = {
+      {"set, stdout on a full disk",
+       {"set", save, "money=100"},
+       "/dev/full",
+       errFile,
+       save,
+       kSaveLayout.money.offset,
+       1},
+      {"set, stdout a closed pipe",
+       {"set", save, "money=300"},
+       closedPipe,
+       errFile,
+       save,
+       kSaveLayout.money.offset,
+       3},
+      {"show, stdout a closed pipe", {"show", save}, closedPipe, errFile, "", 0, 0},
+      {"diff, stdout a closed pipe", {"diff", save, other}, closedPipe, errFile, "", 0, 0},
+      {"flags, stderr on a full disk", {"flags", flags, "on"}, errFile, "/dev/full", flags, 656, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Spawn(c.args, c.out, c.err), kExitOutput);
+    if (c.err == errFile) {
+      EXPECT_NE(ReadText(errFile).find("could not write the output"), std::string::npos);
+    }
+    if (!c.file.empty()) {
+      EXPECT_EQ(ReadBytes(c.file).at(c.offset), c.value);
+    }
+  }
+}
+
+// ---- Names and paths in the text output ----
+
+TEST_F(CliTest, ControlCharactersInNamesAndPathsCannotForgeALine) {
+  const std::vector<std::string> plain = Lines(Run({"show", save}).out);
+  struct Case {
+    const char* what;
+    std::string fileName;
+    std::string name;  // code page 932, written into the save
+    std::string shownFile;
+    std::string shownName;
+  };
+  const std::string yuuki = Sjis("ユウキ");
+  const Case cases[] = {
+      {"newline in the file name", "Flag\nmoney     999900", yuuki, "Flag\\nmoney     999900",
+       "ユウキ"},
+      {"escape sequence in the file name", "Flag\x1b[2J01", yuuki, "Flag\\x1b[2J01", "ユウキ"},
+      {"return and tab in the file name", "Flag\r\t01", yuuki, "Flag\\r\\t01", "ユウキ"},
+      {"newline in the player's name", "Flag01b", "A\nmoney 9", "Flag01b", "A\\nmoney 9"},
+      {"escape and DEL in the player's name", "Flag01c", "\x1b]0;x\x07\x7f", "Flag01c",
+       "\\x1b]0;x\\x07\\x7f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = temp.File(c.fileName);
+    std::vector<uint8_t> bytes = ReadBytes(save);
+    std::copy(c.name.begin(), c.name.end(), bytes.begin() + kSaveLayout.name.offset);
+    bytes[kSaveLayout.name.offset + c.name.size()] = 0;
+    WriteBytes(file, bytes);
+
+    const CliResult show = Run({"show", file});
+    ASSERT_EQ(show.code, kExitOk) << show.err;
+    const std::vector<std::string> lines = Lines(show.out);
+    ASSERT_EQ(lines.size(), plain.size()) << show.out;
+    EXPECT_EQ(lines[0], "file       " + temp.File(c.shownFile));
+    EXPECT_EQ(Shown(show.out, "name"), c.shownName);
+    EXPECT_EQ(Shown(show.out, "money"), "123400");
+    for (size_t i = 1; i < lines.size(); ++i) {
+      if (lines[i].rfind("name ", 0) != 0) {
+        EXPECT_EQ(lines[i], plain[i]);
+      }
+    }
+
+    const CliResult set = Run({"set", file, "heroine1=1"});
+    ASSERT_EQ(set.code, kExitOk) << set.err;
+    EXPECT_EQ(set.out, "heroine1 (ミルネ): 128 -> 1\nsaved to " + temp.File(c.shownFile) + "\n");
+
+    const CliResult diff = Run({"diff", save, file});
+    EXPECT_EQ(diff.code, kExitFieldsDiffer);
+    const std::string nameLine = c.name == yuuki ? "" : "name: ユウキ -> " + c.shownName + "\n";
+    EXPECT_EQ(diff.out, nameLine + "heroine1 (ミルネ): 128 -> 1\n");
+  }
+}
+
+// ---- diff ----
+
+TEST_F(CliTest, DiffListsTheValuesThatDifferAsTheWindowShowsThem) {
+  const std::string other = temp.File("Flag02");
+  using Bytes = std::vector<uint8_t>;
+  struct Case {
+    const char* what;
+    std::function<void(Bytes& oldBytes, Bytes& newBytes)> change;
+    int code;
+    std::string out;
+  };
+  const auto setName = [](Bytes& bytes, const std::string& name) {
+    std::copy(name.begin(), name.end(), bytes.begin() + kSaveLayout.name.offset);
+    bytes[kSaveLayout.name.offset + name.size()] = 0;
+  };
+  const Case cases[] = {
+      {"identical", [](Bytes&, Bytes&) {}, kExitOk, ""},
+      {"money and an item",
+       [](Bytes&, Bytes& b) {
+         WriteNumber(b, kSaveLayout.money, 5);
+         b[kSaveLayout.items[0][2].offset] = 7;
+       },
+       kExitFieldsDiffer, "money: 123400 -> 500\nitem3 (パズルブック): 0 -> 7\n"},
+      {"the date, and the weekday label with it",
+       [](Bytes&, Bytes& b) { WriteNumber(b, kSaveLayout.date, 1415); }, kExitFieldsDiffer,
+       "day: 14 -> 15\nweekday: （金曜日） (5) -> （土曜日） (5)\n"},
+      {"the stored weekday alone", [](Bytes&, Bytes& b) { b[kSaveLayout.weekdayRead.offset] = 3; },
+       kExitFieldsDiffer, "weekday: （金曜日） (5) -> （金曜日） (3)\n"},
+      {"the name", [&](Bytes&, Bytes& b) { setName(b, Sjis("アキラ")); }, kExitFieldsDiffer,
+       "name: ユウキ -> アキラ\n"},
+      {"two names that read the same",
+       [&](Bytes& a, Bytes& b) {
+         setName(a, "\xED\x40");
+         setName(b, "\xFA\x5C");
+       },
+       kExitFieldsDiffer, "name: 纊 (bytes ed40) -> 纊 (bytes fa5c)\n"},
+      {"a heroine above 255: both bytes are the value's",
+       [](Bytes&, Bytes& b) { WriteNumber(b, HeroineField(kSaveLayout.heroineRead, 0), 0x0180); },
+       kExitFieldsDiffer, "heroine1 (ミルネ): 128 -> 255\n"},
+      // Raw differences the window does not show.
+      {"a byte the editor never reads", [](Bytes&, Bytes& b) { b[100] ^= 1; }, kExitOk,
+       "1 other byte differs\n"},
+      {"the gap between the item runs",
+       [](Bytes&, Bytes& b) { b[kSaveLayout.itemGap.offset] ^= 1; }, kExitOk,
+       "1 other byte differs\n"},
+      {"the name's bytes after its end",
+       [](Bytes&, Bytes& b) { b[kSaveLayout.name.offset + 10] ^= 1; }, kExitOk,
+       "1 other byte differs\n"},
+      {"the weekday's high byte, never read",
+       [](Bytes&, Bytes& b) { b[kSaveLayout.weekdayRead.offset + 1] = 0xFF; }, kExitOk,
+       "1 other byte differs\n"},
+      {"a heroine held at the same 255",
+       [](Bytes&, Bytes& b) { WriteNumber(b, HeroineField(kSaveLayout.heroineRead, 11), 300); },
+       kExitOk, "2 other bytes differ\n"},
+      {"February stored as 2 instead of 14",
+       [](Bytes&, Bytes& b) { WriteNumber(b, kSaveLayout.date, 214); }, kExitOk,
+       "2 other bytes differ\n"},
+      {"a longer file", [](Bytes&, Bytes& b) { b.push_back(0); }, kExitOk,
+       "sizes differ: 8192 -> 8193 bytes\n"},
+      {"a field, another byte and the size",
+       [](Bytes&, Bytes& b) {
+         b[kSaveLayout.items[6][1].offset] = 2;
+         b[0] ^= 1;
+         b.resize(8177);
+       },
+       kExitFieldsDiffer,
+       "item24 (古い鍵): 1 -> 2\nsizes differ: 8192 -> 8177 bytes\n1 other byte differs\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes oldBytes = ReadBytes(std::string(SAMPLES_DIR) + "/Flag01");
+    Bytes newBytes = oldBytes;
+    c.change(oldBytes, newBytes);
+    WriteBytes(save, oldBytes);
+    WriteBytes(other, newBytes);
+    const CliResult result = Run({"diff", save, other});
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadBytes(save), oldBytes);
+    EXPECT_EQ(ReadBytes(other), newBytes);
+  }
+}
+
+TEST_F(CliTest, DiffJsonHasShowsKeys) {
+  const std::string other = temp.File("Flag02");
+  std::vector<uint8_t> bytes = ReadBytes(save);
+  WriteNumber(bytes, kSaveLayout.money, 5);
+  bytes[kSaveLayout.weekdayRead.offset] = 3;
+  bytes[kSaveLayout.items[0][2].offset] = 7;
+  bytes[100] ^= 1;
+  bytes.push_back(0);
+  WriteBytes(other, bytes);
+
+  const CliResult result = Run({"diff", save, other, "--json"});
+  EXPECT_EQ(result.code, kExitFieldsDiffer);
+  const std::optional<JsonValue> json = ParseJson(result.out);
+  ASSERT_TRUE(json.has_value()) << result.out;
+  EXPECT_EQ(json->Find("oldFile")->string, save);
+  EXPECT_EQ(json->Find("newFile")->string, other);
+  EXPECT_EQ(json->Find("oldSize")->number, 8192);
+  EXPECT_EQ(json->Find("newSize")->number, 8193);
+  EXPECT_EQ(json->Find("otherBytes")->number, 1);
+  const JsonValue& fields = *json->Find("fields");
+  struct Expected {
+    const char* field;
+    const char* name;  // nullptr: none
+    double oldValue;
+    double newValue;
+  };
+  const Expected expected[] = {
+      {"weekdayValue", nullptr, 5, 3},
+      {"money", nullptr, 123400, 500},
+      {"item3", "パズルブック", 0, 7},
+  };
+  ASSERT_EQ(fields.items.size(), std::size(expected)) << result.out;
+  for (size_t i = 0; i < fields.items.size(); ++i) {
+    SCOPED_TRACE(expected[i].field);
+    const JsonValue& entry = fields.items[i];
+    EXPECT_EQ(entry.Find("field")->string, expected[i].field);
+    const JsonValue* name = entry.Find("name");
+    EXPECT_EQ(name ? name->string : "", expected[i].name ? expected[i].name : "");
+    EXPECT_EQ(entry.Find("old")->number, expected[i].oldValue);
+    EXPECT_EQ(entry.Find("new")->number, expected[i].newValue);
+  }
+
+  // Texts come as strings, the name in hex too, under the keys show --json uses.
+  std::vector<uint8_t> renamed = ReadBytes(save);
+  const AnsiString akira = Sjis("アキラ");
+  std::copy(akira.begin(), akira.end(), renamed.begin() + kSaveLayout.name.offset);
+  renamed[kSaveLayout.name.offset + akira.size()] = 0;
+  WriteNumber(renamed, kSaveLayout.date, 1415);
+  WriteBytes(other, renamed);
+  const std::optional<JsonValue> names = ParseJson(Run({"diff", save, other, "--json"}).out);
+  ASSERT_TRUE(names.has_value());
+  std::vector<std::string> keys;
+  for (const JsonValue& entry : names->Find("fields")->items) {
+    keys.push_back(entry.Find("field")->string);
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"day", "weekday", "name", "nameHex"}));
+  const JsonValue& weekday = names->Find("fields")->items[1];
+  EXPECT_EQ(weekday.Find("old")->string, "（金曜日）");
+  EXPECT_EQ(weekday.Find("new")->string, "（土曜日）");
+  EXPECT_EQ(names->Find("fields")->items[3].Find("new")->string, "8341834c8389");
+  EXPECT_EQ(names->Find("otherBytes")->number, 0);
+
+  // Nothing differs: an empty list.
+  const std::optional<JsonValue> same = ParseJson(Run({"diff", save, save, "--json"}).out);
+  ASSERT_TRUE(same.has_value());
+  EXPECT_TRUE(same->Find("fields")->items.empty());
+}
+
+TEST_F(CliTest, DiffOfAFileTheWindowWouldNotOpenIsTrouble) {
+  const std::string missing = temp.File("Missing");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"diff", missing, save},
+       "ファイルが開けません\ntolvane95-save: " + missing + ": not compared\n"},
+      {{"diff", save, missing},
+       "ファイルが開けません\ntolvane95-save: " + missing + ": not compared\n"},
+      {{"diff", save, flags},
+       "データの入ったセーブファイルではありません\ntolvane95-save: " + flags + ": not compared\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    const CliResult result = Run(c.args);
+    EXPECT_EQ(result.code, kExitDiffTrouble);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST_F(CliTest, TheExecutableDiffsAsDiffDoes) {
+  const std::string other = temp.File("Flag02");
+  std::vector<uint8_t> bytes = ReadBytes(save);
+  WriteNumber(bytes, kSaveLayout.money, 5);
+  WriteBytes(other, bytes);
+  const std::string out = temp.File("out.txt");
+  const std::string err = temp.File("err.txt");
+  EXPECT_EQ(Spawn({"diff", save, save}, out, err), kExitOk);
+  EXPECT_EQ(ReadText(out), "");
+  EXPECT_EQ(Spawn({"diff", save, other}, out, err), kExitFieldsDiffer);
+  EXPECT_EQ(ReadText(out), "money: 123400 -> 500\n");
+  EXPECT_EQ(Spawn({"diff", save, temp.File("Missing")}, out, err), kExitDiffTrouble);
+  EXPECT_EQ(ReadText(err).rfind("ファイルが開けません\n", 0), 0u);
+  EXPECT_EQ(Spawn({"diff", save}, out, err), kExitDiffTrouble);
 }
 
 TEST_F(CliTest, TheGeneratorReproducesTheCommittedSamples) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "json_check.h"
@@ -36,7 +37,12 @@ TEST(JsonText, EscapesAndReplacesWhatJsonCannotHold) {
     SCOPED_TRACE(c.what);
     const std::string json = JsonString(c.input);
     EXPECT_EQ(json, c.expected);
-    EXPECT_TRUE(IsValidJson(json));
+    const std::optional<JsonValue> parsed = ParseJson(json);
+    ASSERT_TRUE(parsed.has_value());
+    // What is valid UTF-8 reads back exactly.
+    if (json.find("\\ufffd") == std::string::npos) {
+      EXPECT_EQ(parsed->string, c.input);
+    }
   }
 }
 
@@ -47,6 +53,21 @@ TEST(JsonCheck, TellsValidFromBroken) {
   EXPECT_FALSE(IsValidJson("{\"a\": \"line\nbreak\"}"));
   EXPECT_FALSE(IsValidJson(R"({"a": "\x"})"));
   EXPECT_FALSE(IsValidJson(R"([1] [2])"));
+}
+
+TEST(JsonCheck, ReadsValuesBack) {
+  const std::optional<JsonValue> value = ParseJson(
+      R"({"a": [1, -2, 3.5e2], "b": {"c": null, "d": true}, "e": "x\u00e9\ud83d\ude00"})");
+  ASSERT_TRUE(value.has_value());
+  const JsonValue* a = value->Find("a");
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->items.size(), 3u);
+  EXPECT_EQ(a->items[1].number, -2);
+  EXPECT_EQ(a->items[2].number, 350);
+  EXPECT_EQ(value->Find("b")->Find("c")->kind, JsonValue::Kind::Null);
+  EXPECT_TRUE(value->Find("b")->Find("d")->boolean);
+  EXPECT_EQ(value->Find("e")->string, "x\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_EQ(value->Find("f"), nullptr);
 }
 
 }  // namespace
