@@ -19,9 +19,12 @@
 #include "cli/json_text.h"
 #include "cli/line_text.h"
 #include "platform/application.h"
+#include "platform/backups.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/hex.h"
+#include "savefile/backup.h"
+#include "savefile/messages.h"
 #include "savefile/save_layout.h"
 
 namespace {
@@ -400,6 +403,8 @@ void PrintHelp(std::ostream& out, const std::vector<EditorField>& fields) {
          "  tolvane95-save set FILE FIELD=VALUE... [--output OTHER]\n"
          "  tolvane95-save flags FILE on|off\n"
          "  tolvane95-save diff OLD NEW [--json]\n"
+         "  tolvane95-save backups [FILE]\n"
+         "  tolvane95-save restore BACKUP FILE\n"
          "  tolvane95-save --help\n"
          "\n"
          "The editor's own window, driven without a display: every value goes through the\n"
@@ -427,6 +432,16 @@ void PrintHelp(std::ostream& out, const std::vector<EditorField>& fields) {
          "         Exit codes as diff(1): 0 no value differs, 1 some do, 2 trouble (a usage\n"
          "         error, or a file the window would not open: its message is on standard\n"
          "         error, followed by the file's name).\n"
+         "  backups  List the copies kept of every file set, flags and restore (and the\n"
+         "         window's Save As and Music & CG) changed, newest first, or only those of\n"
+         "         FILE's name: the time, the size and the copy's path. Before a file is\n"
+         "         changed its current bytes are copied to $XDG_STATE_HOME/tolvane95-edit/\n"
+         "         backups (default ~/.local/state); the newest 20 per file name are kept.\n"
+         "         When no copy can be made nothing is changed "
+         "(\"バックアップを作成できません\").\n"
+         "  restore  Put the copy BACKUP (a path, or a name as backups lists it) back over\n"
+         "         FILE, which must exist, all or nothing: FILE then holds exactly the copy's\n"
+         "         bytes. FILE's current bytes are kept as a backup first.\n"
          "\n"
          "In text output a control character in a name or path is written \\n, \\r, \\t or\n"
          "\\xHH, and a backslash that would read as the start of one is doubled, so no line\n"
@@ -450,6 +465,8 @@ void PrintHelp(std::ostream& out, const std::vector<EditorField>& fields) {
          "  tolvane95-save set Flag01 ミルネ=255 --output Flag02\n"
          "  tolvane95-save flags Flag08 on\n"
          "  tolvane95-save diff Flag01 Flag02\n"
+         "  tolvane95-save backups Flag01\n"
+         "  tolvane95-save restore Flag01.20261213-153000 Flag01\n"
          "\n"
          "Exit codes (diff: 0, 1 and 2 as above, and 4 as here):\n"
          "  0  done\n"
@@ -459,9 +476,9 @@ void PrintHelp(std::ostream& out, const std::vector<EditorField>& fields) {
          "  2  usage error: unknown command, field or option, or a missing argument\n"
          "  3  a value the box would not take: longer than the box allows, or a name that\n"
          "     code page 932 cannot hold\n"
-         "  4  the output could not be written in full (a full disk, a closed pipe): set and\n"
-         "     flags wrote their file all the same, show, diff and --help changed nothing;\n"
-         "     standard error says which\n";
+         "  4  the output could not be written in full (a full disk, a closed pipe): set,\n"
+         "     flags and restore wrote their file all the same, show, diff, backups and\n"
+         "     --help changed nothing; standard error says which\n";
 }
 
 int UsageError(std::ostream& err, const std::string& message) {
@@ -630,6 +647,67 @@ int FlagsCommand(const Arguments& arguments, std::ostream& err) {
   return session.RewriteFlags(arguments.positional[0], mode == "on") ? kExitOk : kExitRefused;
 }
 
+// ---- backups ----
+
+// "20261213-153000-2" as "2026-12-13 15:30:00 (2)".
+std::string ReadableStamp(const std::string& stamp) {
+  std::string text = stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2) +
+                     " " + stamp.substr(9, 2) + ":" + stamp.substr(11, 2) + ":" +
+                     stamp.substr(13, 2);
+  if (stamp.size() > 15) text += " (" + stamp.substr(16) + ")";
+  return text;
+}
+
+int BackupsCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+  if (arguments.json || arguments.output) return UsageError(err, "backups takes no options");
+  if (arguments.positional.size() > 1) return UsageError(err, "backups takes at most one FILE");
+  std::optional<std::string> name;
+  if (!arguments.positional.empty()) {
+    name = std::filesystem::path(arguments.positional[0]).filename().string();
+    if (name->empty()) return UsageError(err, "backups needs a file, not a folder");
+  }
+  const std::vector<Backup> backups = ListBackups(name);
+  if (backups.empty()) {
+    out << "no backups" << (name ? " of " + LineText(*name) : std::string()) << " in "
+        << LineText(BackupFolder()) << '\n';
+  }
+  for (const Backup& backup : backups) {
+    out << ReadableStamp(backup.stamp) << "  " << backup.size << " bytes  " << LineText(backup.path)
+        << '\n';
+  }
+  return kExitOk;
+}
+
+int RestoreCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+  if (arguments.json || arguments.output) return UsageError(err, "restore takes no options");
+  if (arguments.positional.size() != 2) return UsageError(err, "restore needs a BACKUP and a FILE");
+  // A backup named as `backups` lists it, or only by its name in the folder of backups.
+  std::string backup = arguments.positional[0];
+  if (backup.find('/') == std::string::npos && !std::filesystem::exists(backup)) {
+    backup = BackupFolder() + "/" + backup;
+  }
+  const std::string& file = arguments.positional[1];
+  switch (RestoreBackup(backup, DialogPath(file))) {
+    case RestoreOutcome::Restored:
+      out << "restored " << LineText(Utf8(DialogPath(file))) << " from " << LineText(backup)
+          << '\n';
+      return kExitOk;
+    case RestoreOutcome::BackupUnreadable:
+      err << kProgramName << ": " << LineText(backup) << ": no backup that can be read\n";
+      return kExitRefused;
+    case RestoreOutcome::CannotOpen:
+      err << kCannotOpen << '\n';
+      return kExitRefused;
+    case RestoreOutcome::CannotBackUp:
+      err << kCannotBackUp << '\n';
+      return kExitRefused;
+    case RestoreOutcome::CannotWrite:
+      err << kCannotWrite << '\n';
+      return kExitRefused;
+  }
+  return kExitRefused;
+}
+
 // ---- diff ----
 
 struct OpenedSave {
@@ -741,6 +819,14 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "flags") {
     const int code = FlagsCommand(*arguments, err);
     return finish(code, code == kExitOk, "the flag file was rewritten all the same");
+  }
+  if (command == "backups") {
+    const int code = BackupsCommand(*arguments, out, err);
+    return finish(code, code == kExitOk, kNothingChanged);
+  }
+  if (command == "restore") {
+    const int code = RestoreCommand(*arguments, out, err);
+    return finish(code, code == kExitOk, "the file was restored all the same");
   }
   if (command == "diff") {
     const int code = DiffCommand(*arguments, out, err);

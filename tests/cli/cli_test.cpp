@@ -492,6 +492,53 @@ TEST_F(CliTest, AFileSizeLimitFailsTheWriteAndLeavesTheFileWhole) {
   EXPECT_EQ(names, (std::vector<std::string>{"Flag01", "Flag02", "Flag08", "err.txt", "state"}));
 }
 
+// Every file set and flags change is kept first; restore puts a copy back, all or nothing, and
+// is itself undoable.
+TEST_F(CliTest, BackupsListWhatWasKeptAndRestorePutsItBack) {
+  const std::vector<uint8_t> original = ReadBytes(save);
+  EXPECT_EQ(Run({"backups"}).out,
+            "no backups in " + temp.File("state/tolvane95-edit/backups") + "\n");
+  ASSERT_EQ(Run({"set", save, "money=100"}).code, 0);
+  ASSERT_EQ(Run({"set", save, "money=200"}).code, 0);
+  ASSERT_EQ(Run({"flags", flags, "on"}).code, 0);
+
+  const CliResult all = Run({"backups"});
+  EXPECT_EQ(all.code, 0);
+  EXPECT_EQ(Lines(all.out).size(), 3u);
+  const CliResult listed = Run({"backups", save});
+  const std::vector<std::string> lines = Lines(listed.out);
+  ASSERT_EQ(lines.size(), 2u);
+  // Newest first: the copy taken before money=200, then the sample itself.
+  const std::string oldest = lines[1].substr(lines[1].rfind("  ") + 2);
+  EXPECT_EQ(ReadBytes(oldest), original);
+  EXPECT_NE(lines[1].find("8192 bytes"), std::string::npos);
+
+  const CliResult restored =
+      Run({"restore", std::filesystem::path(oldest).filename().string(), save});
+  EXPECT_EQ(restored.code, 0) << restored.err;
+  EXPECT_EQ(ReadBytes(save), original);
+  EXPECT_EQ(Lines(Run({"backups", "Flag01"}).out).size(), 3u);  // the restore kept money=200
+
+  struct Refusal {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  };
+  const Refusal refusals[] = {
+      {{"restore", temp.File("nothing"), save}, 1, "no backup that can be read"},
+      {{"restore", oldest, temp.File("Flag05")}, 1, "ファイルが開けません"},
+      {{"restore", oldest}, 2, "restore needs a BACKUP and a FILE"},
+      {{"backups", save, flags}, 2, "at most one FILE"},
+  };
+  for (const Refusal& refusal : refusals) {
+    const CliResult result = Run(refusal.args);
+    EXPECT_EQ(result.code, refusal.code) << refusal.args[0];
+    EXPECT_NE(result.err.find(refusal.err), std::string::npos) << result.err;
+    EXPECT_EQ(ReadBytes(save), original);
+  }
+  EXPECT_FALSE(std::filesystem::exists(temp.File("Flag05")));
+}
+
 TEST_F(CliTest, RunsWhileTheWindowHoldsItsSingleInstanceLock) {
   // The window's lock, held by another process for as long as the command runs.
   const std::string runtime = temp.File("runtime");
