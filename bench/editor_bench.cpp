@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "editor/field_rules.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -103,7 +104,7 @@ struct Editor {
 
   void Open() {
     dialog.answer = savePath;
-    form->KO1.UserClick();
+    form->OpenCommand.UserClick();
   }
 
   fs::path diskFolder, memoryFolder;
@@ -137,7 +138,7 @@ void BM_CategorySwitch(benchmark::State& state) {
   editor.Open();
   int next = 0;
   for (auto _ : state) {
-    editor.form->CategoryButtons()[static_cast<size_t>(next)]->UserClick();
+    editor.form->CategoryButtons[static_cast<size_t>(next)].UserClick();
     next = (next + 1) % 7;
   }
   Fail(state, editor);
@@ -153,7 +154,7 @@ void BM_SaveAs(benchmark::State& state) {
   const std::string target = (folder / "Flag02").string();
   Write(target, SampleSave());
   editor.dialog.answer = target;
-  for (auto _ : state) editor.form->KS1.UserClick();
+  for (auto _ : state) editor.form->SaveAsCommand.UserClick();
   Fail(state, editor);
   state.SetLabel(state.range(0) == 0 ? "tmpfs (no flush)" : "disk (write-through)");
 }
@@ -191,7 +192,7 @@ void BM_ClampText(benchmark::State& state) {
   const AnsiString texts[] = {"255", "999999", " +007", "12abc", "", "-2147483648", "4294967296"};
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(editor.form->ClampText(texts[i], 0, 255));
+    benchmark::DoNotOptimize(ClampText(texts[i], 0, 255));
     i = (i + 1) % std::size(texts);
   }
 }

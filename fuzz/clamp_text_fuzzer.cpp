@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/form.h"
+#include "editor/field_rules.h"
 #include "fuzz_support.h"
 #include "platform/application.h"
 
@@ -71,10 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   size_t digits = 0;
   const int32_t expected = ReferenceClamp(text, low, high, digits);
-  Check(form.ClampText(text, low, high) == expected, "ClampText matches the reference");
+  Check(ClampText(text, low, high) == expected, "ClampText matches the reference");
   // The ranges the pairs really use.
   for (const auto& [lo, hi] : {std::pair{0, 255}, {1, 12}, {0, 23}, {0, 999900}, {1, 31}}) {
-    Check(form.ClampText(text, lo, hi) == ReferenceClamp(text, lo, hi, digits),
+    Check(ClampText(text, lo, hi) == ReferenceClamp(text, lo, hi, digits),
           "ClampText matches the reference on a pair's range");
   }
   // Where the digits are few enough for the C library not to saturate, its strtoll is a second,
@@ -86,24 +87,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const auto wrapped = static_cast<int32_t>(static_cast<uint32_t>(parsed));
       const int32_t clamped = wrapped > high ? high : (wrapped < low ? low : wrapped);
       const bool cutByNul = std::strlen(text.c_str()) != text.size();
-      if (!cutByNul)
-        Check(form.ClampText(text, low, high) == clamped, "ClampText agrees with strtoll");
+      if (!cutByNul) Check(ClampText(text, low, high) == clamped, "ClampText agrees with strtoll");
     }
   }
 
   // Typed into a pair: the box settles on the decimal text of its spinner's position.
   const size_t pair = pairChoice % 24;  // 23: the name box, which runs the money pair's rule
   if (pair == 23) {
-    const bool changed = form.MaskEdit00.Text() != text;
-    form.MaskEdit00.UserSetText(text);
-    Check(form.MaskEdit00.Text() == text, "the name box keeps what was typed");
+    const bool changed = form.NameEdit.Text() != text;
+    form.NameEdit.UserSetText(text);
+    Check(form.NameEdit.Text() == text, "the name box keeps what was typed");
     // The money pair's rule runs only on a change of the name.
-    Check(!changed || form.MaskEdit18.Text() == std::to_string(form.UpDown18.Position() * 100),
+    Check(!changed || form.Money.Edit.Text() == std::to_string(form.Money.Spin.Position() * 100),
           "the money box shows its spinner");
     return 0;
   }
-  TMaskEdit& edit = *form.PairEdits()[pair];
-  TUpDown& spinner = *form.PairSpinners()[pair];
+  TMaskEdit& edit = form.FieldPairs()[pair]->Edit;
+  TUpDown& spinner = form.FieldPairs()[pair]->Spin;
   const AnsiString before = edit.Text();
   const int16_t positionBefore = spinner.Position();
   edit.UserSetText(text);

@@ -84,21 +84,21 @@ struct Harness {
     fuzz::WriteFile(outPath, nullptr, 0);
     SwitchEveryCategory();
     dialog.answer = outPath;
-    form->KS1.UserClick();
+    form->SaveAsCommand.UserClick();
     baselineSaved = fuzz::ReadFile(outPath);
     Check(boxes.shown.empty() && baselineSaved.size() == baseline.size(), "baseline saves");
   }
 
   void OpenBaseline() {
     dialog.answer = baselinePath;
-    form->KO1.UserClick();
-    Check(boxes.shown.empty() && form->KS1.Enabled(), "baseline opens");
+    form->OpenCommand.UserClick();
+    Check(boxes.shown.empty() && form->SaveAsCommand.Enabled(), "baseline opens");
   }
 
   void SwitchEveryCategory() {
-    for (TSpeedButton* button : form->CategoryButtons()) button->UserClick();
+    for (TSpeedButton& button : form->CategoryButtons) button.UserClick();
     // And back to the first one, from the last: both directions of the store.
-    form->CategoryButtons()[0]->UserClick();
+    form->CategoryButtons[0].UserClick();
   }
 
   void CheckErrorBox(const char* utf8Text) {
@@ -117,21 +117,23 @@ struct Harness {
     fuzz::WriteFile(outPath, nullptr, 0);
 
     dialog.answer = inputPath;
-    form->KO1.UserClick();
+    form->OpenCommand.UserClick();
     const bool flagFile = size >= kSaveLayout.flagMarker.End() &&
                           std::equal(kFlagFileMarker, kFlagFileMarker + sizeof kFlagFileMarker,
                                      input.begin() + kSaveLayout.flagMarker.offset);
     if (flagFile || size < kSaveLayout.minimumSize) {
       CheckErrorBox("データの入ったセーブファイルではありません");
       if (flagFile) {
-        Check(!form->KS1.Enabled() && form->Image.empty(), "a flag file leaves no save held");
+        Check(!form->SaveAsCommand.Enabled() && form->Image.empty(),
+              "a flag file leaves no save held");
       } else {
-        Check(form->KS1.Enabled() && form->Image == heldBefore, "a short file keeps the save held");
+        Check(form->SaveAsCommand.Enabled() && form->Image == heldBefore,
+              "a short file keeps the save held");
       }
       SwitchEveryCategory();
       const int runsBefore = dialog.runs;
       dialog.answer = outPath;
-      form->KS1.UserClick();
+      form->SaveAsCommand.UserClick();
       Check(boxes.shown.empty(), "no message from Save As after a refusal");
       const std::vector<uint8_t> out = fuzz::ReadFile(outPath);
       if (flagFile) {
@@ -143,12 +145,13 @@ struct Harness {
     }
 
     Check(boxes.shown.empty(), "a save opens without a message");
-    Check(form->KS1.Enabled() && form->SaveLoaded && form->CurrentCategory == 0, "a save is held");
+    Check(form->SaveAsCommand.Enabled() && form->SaveLoaded && form->CurrentCategory == 0,
+          "a save is held");
     Check(form->Image == input && form->ImageSize == size, "the image is the file, exactly");
 
     SwitchEveryCategory();
     dialog.answer = outPath;
-    form->KS1.UserClick();
+    form->SaveAsCommand.UserClick();
     Check(boxes.shown.empty(), "Save As shows no message");
     const std::vector<uint8_t> out = fuzz::ReadFile(outPath);
     Check(out.size() == size, "the file written has the save's size");
@@ -178,11 +181,11 @@ struct Harness {
     // What the editor wrote is a fixed point: opening and saving it again changes nothing.
     fuzz::WriteFile(againPath, nullptr, 0);
     dialog.answer = outPath;
-    form->KO1.UserClick();
+    form->OpenCommand.UserClick();
     Check(boxes.shown.empty() && form->Image == out, "the written save opens");
     SwitchEveryCategory();
     dialog.answer = againPath;
-    form->KS1.UserClick();
+    form->SaveAsCommand.UserClick();
     Check(boxes.shown.empty(), "the second Save As shows no message");
     Check(fuzz::ReadFile(againPath) == out, "open and save of a written save changes nothing");
   }

@@ -10,11 +10,17 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// Binds an event to a member handler of the form, as the old library's method pointers did.
-template <auto Handler>
-auto Bind(TForm1* form) {
-  return [form](auto... args) { (form->*Handler)(args...); };
-}
+// The field table: the rule of each of the 23 pairs, in the order of TForm1::FieldPairs().
+constexpr std::array<PairRule, kFieldPairCount> kFieldRules = [] {
+  std::array<PairRule, kFieldPairCount> rules{};
+  rules.fill(PairRule::Clamp);  // the heroines, and the item rows at the end
+  rules[kHeroineCount + 0] = PairRule::Month;
+  rules[kHeroineCount + 1] = PairRule::Day;
+  rules[kHeroineCount + 2] = PairRule::Hour;
+  rules[kHeroineCount + 3] = PairRule::Minute;
+  rules[kHeroineCount + 4] = PairRule::Hundreds;
+  return rules;
+}();
 
 }  // namespace
 
@@ -38,7 +44,8 @@ void TForm1::ApplyLayout() {
 
   for (const ControlLayout& row : MainWindowControls()) {
     TControl* control = FindControl(std::string(row.name));
-    if (!control) throw std::logic_error("layout names an unknown control");
+    if (!control)
+      throw std::logic_error("layout names an unknown control: " + std::string(row.name));
     control->SetBounds(row.left, row.top, row.width, row.height);
     control->SetFont(FontOf(row.font));
     if (auto* label = dynamic_cast<TLabel*>(control)) {
@@ -59,6 +66,8 @@ void TForm1::ApplyLayout() {
     }
   }
 
+  StackControls(MainWindowStackingOrder());
+
   for (const MenuLayout& row : MainWindowMenu()) {
     TMenuItem* item = FindMenuItem(std::string(row.name));
     if (!item) throw std::logic_error("layout names an unknown menu item");
@@ -68,12 +77,12 @@ void TForm1::ApplyLayout() {
     item->SetChecked(row.checked);
     item->SetGroupIndex(row.groupIndex);
     if (row.parent.empty()) {
-      MainMenu1.Add(item);
+      MainMenu.Add(item);
     } else {
       FindMenuItem(std::string(row.parent))->Add(item);
     }
   }
-  SetMenu(&MainMenu1);
+  SetMenu(&MainMenu);
 
   for (const DialogLayout& row : MainWindowDialogs()) {
     for (TFileDialog* dialog : Dialogs()) {
@@ -83,100 +92,47 @@ void TForm1::ApplyLayout() {
 }
 
 void TForm1::BindEvents() {
-  OnCreate = Bind<&TForm1::FormCreate>(this);
-  OnResize = Bind<&TForm1::FormResize>(this);
-  OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+  OnCreate = [this](TObject* sender) { OnFormCreate(sender); };
+  OnResize = [this](TObject* sender) { OnFormResize(sender); };
+  OnClose = [this](TObject* sender, TCloseAction& action) { OnFormClose(sender, action); };
 
-  KO1.OnClick = Bind<&TForm1::KO1Click>(this);
-  KS1.OnClick = Bind<&TForm1::KS1Click>(this);
-  KX1.OnClick = Bind<&TForm1::KX1Click>(this);
-  SmallFont.OnClick = Bind<&TForm1::SmallFontClick>(this);
-  LargeFont.OnClick = Bind<&TForm1::LargeFontClick>(this);
-  KONN1.OnClick = Bind<&TForm1::KONN1Click>(this);
-  KC1.OnClick = Bind<&TForm1::KC1Click>(this);
-  KA1.OnClick = Bind<&TForm1::KA1Click>(this);
+  OpenCommand.OnClick = [this](TObject* sender) { OnOpen(sender); };
+  SaveAsCommand.OnClick = [this](TObject* sender) { OnSaveAs(sender); };
+  ExitCommand.OnClick = [this](TObject* sender) { OnExit(sender); };
+  SmallFontCommand.OnClick = [this](TObject* sender) { OnSmallFont(sender); };
+  LargeFontCommand.OnClick = [this](TObject* sender) { OnLargeFont(sender); };
+  EnableAllCommand.OnClick = [this](TObject* sender) { OnEnableAll(sender); };
+  ClearAllCommand.OnClick = [this](TObject* sender) { OnClearAll(sender); };
+  AboutCommand.OnClick = [this](TObject* sender) { OnAbout(sender); };
 
-  UpDown1.OnClick = Bind<&TForm1::UpDown1Click>(this);
-  UpDown2.OnClick = Bind<&TForm1::UpDown2Click>(this);
-  UpDown3.OnClick = Bind<&TForm1::UpDown3Click>(this);
-  UpDown4.OnClick = Bind<&TForm1::UpDown4Click>(this);
-  UpDown5.OnClick = Bind<&TForm1::UpDown5Click>(this);
-  UpDown6.OnClick = Bind<&TForm1::UpDown6Click>(this);
-  UpDown7.OnClick = Bind<&TForm1::UpDown7Click>(this);
-  UpDown8.OnClick = Bind<&TForm1::UpDown8Click>(this);
-  UpDown9.OnClick = Bind<&TForm1::UpDown9Click>(this);
-  UpDown10.OnClick = Bind<&TForm1::UpDown10Click>(this);
-  UpDown11.OnClick = Bind<&TForm1::UpDown11Click>(this);
-  UpDown12.OnClick = Bind<&TForm1::UpDown12Click>(this);
-  UpDown13.OnClick = Bind<&TForm1::UpDown13Click>(this);
-  UpDown14.OnClick = Bind<&TForm1::UpDown14Click>(this);
-  UpDown15.OnClick = Bind<&TForm1::UpDown15Click>(this);
-  UpDown16.OnClick = Bind<&TForm1::UpDown16Click>(this);
-  UpDown17.OnClick = Bind<&TForm1::UpDown17Click>(this);
-  UpDown18.OnClick = Bind<&TForm1::UpDown18Click>(this);
-  UpDown19.OnClick = Bind<&TForm1::UpDown19Click>(this);
-  UpDown20.OnClick = Bind<&TForm1::UpDown20Click>(this);
-  UpDown21.OnClick = Bind<&TForm1::UpDown21Click>(this);
-  UpDown22.OnClick = Bind<&TForm1::UpDown22Click>(this);
-  UpDown23.OnClick = Bind<&TForm1::UpDown23Click>(this);
-
-  MaskEdit1.OnChange = Bind<&TForm1::MaskEdit1Change>(this);
-  MaskEdit2.OnChange = Bind<&TForm1::MaskEdit2Change>(this);
-  MaskEdit3.OnChange = Bind<&TForm1::MaskEdit3Change>(this);
-  MaskEdit4.OnChange = Bind<&TForm1::MaskEdit4Change>(this);
-  MaskEdit5.OnChange = Bind<&TForm1::MaskEdit5Change>(this);
-  MaskEdit6.OnChange = Bind<&TForm1::MaskEdit6Change>(this);
-  MaskEdit7.OnChange = Bind<&TForm1::MaskEdit7Change>(this);
-  MaskEdit8.OnChange = Bind<&TForm1::MaskEdit8Change>(this);
-  MaskEdit9.OnChange = Bind<&TForm1::MaskEdit9Change>(this);
-  MaskEdit10.OnChange = Bind<&TForm1::MaskEdit10Change>(this);
-  MaskEdit11.OnChange = Bind<&TForm1::MaskEdit11Change>(this);
-  MaskEdit12.OnChange = Bind<&TForm1::MaskEdit12Change>(this);
-  MaskEdit13.OnChange = Bind<&TForm1::MaskEdit13Change>(this);
-  MaskEdit14.OnChange = Bind<&TForm1::MaskEdit14Change>(this);
-  MaskEdit15.OnChange = Bind<&TForm1::MaskEdit15Change>(this);
-  MaskEdit16.OnChange = Bind<&TForm1::MaskEdit16Change>(this);
-  MaskEdit17.OnChange = Bind<&TForm1::MaskEdit17Change>(this);
-  MaskEdit18.OnChange = Bind<&TForm1::MaskEdit18Change>(this);
-  MaskEdit19.OnChange = Bind<&TForm1::MaskEdit19Change>(this);
-  MaskEdit20.OnChange = Bind<&TForm1::MaskEdit20Change>(this);
-  MaskEdit21.OnChange = Bind<&TForm1::MaskEdit21Change>(this);
-  MaskEdit22.OnChange = Bind<&TForm1::MaskEdit22Change>(this);
-  MaskEdit23.OnChange = Bind<&TForm1::MaskEdit23Change>(this);
+  const std::array<FieldPair*, kFieldPairCount> pairs = FieldPairs();
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    FieldPair* pair = pairs[i];
+    pair->Rule = kFieldRules[i];
+    pair->Spin.OnClick = [this, pair](TObject*, TUDBtnType) { OnSpinnerStep(*pair); };
+    pair->Edit.OnChange = [this, pair](TObject*) { OnTextChanged(*pair); };
+  }
   // The name box has no rule of its own: it runs the money pair's.
-  MaskEdit00.OnChange = Bind<&TForm1::MaskEdit18Change>(this);
+  NameEdit.OnChange = [this](TObject*) { OnTextChanged(Money); };
 
-  SpeedButton1.OnClick = Bind<&TForm1::SpeedButton1Click>(this);
-  SpeedButton2.OnClick = Bind<&TForm1::SpeedButton2Click>(this);
-  SpeedButton3.OnClick = Bind<&TForm1::SpeedButton3Click>(this);
-  SpeedButton4.OnClick = Bind<&TForm1::SpeedButton4Click>(this);
-  SpeedButton5.OnClick = Bind<&TForm1::SpeedButton5Click>(this);
-  SpeedButton6.OnClick = Bind<&TForm1::SpeedButton6Click>(this);
-  SpeedButton7.OnClick = Bind<&TForm1::SpeedButton7Click>(this);
+  for (size_t c = 0; c < CategoryButtons.size(); ++c) {
+    CategoryButtons[c].OnClick = [this, c](TObject*) { OnCategory(static_cast<int16_t>(c)); };
+  }
 }
 
-std::array<TMaskEdit*, 23> TForm1::PairEdits() {
-  return {&MaskEdit1,  &MaskEdit2,  &MaskEdit3,  &MaskEdit4,  &MaskEdit5,  &MaskEdit6,
-          &MaskEdit7,  &MaskEdit8,  &MaskEdit9,  &MaskEdit10, &MaskEdit11, &MaskEdit12,
-          &MaskEdit13, &MaskEdit14, &MaskEdit15, &MaskEdit16, &MaskEdit17, &MaskEdit18,
-          &MaskEdit19, &MaskEdit20, &MaskEdit21, &MaskEdit22, &MaskEdit23};
-}
-
-std::array<TUpDown*, 23> TForm1::PairSpinners() {
-  return {&UpDown1,  &UpDown2,  &UpDown3,  &UpDown4,  &UpDown5,  &UpDown6,  &UpDown7,  &UpDown8,
-          &UpDown9,  &UpDown10, &UpDown11, &UpDown12, &UpDown13, &UpDown14, &UpDown15, &UpDown16,
-          &UpDown17, &UpDown18, &UpDown19, &UpDown20, &UpDown21, &UpDown22, &UpDown23};
-}
-
-std::array<TSpeedButton*, kCategoryCount> TForm1::CategoryButtons() {
-  return {&SpeedButton1, &SpeedButton2, &SpeedButton3, &SpeedButton4,
-          &SpeedButton5, &SpeedButton6, &SpeedButton7};
+std::array<FieldPair*, kFieldPairCount> TForm1::FieldPairs() {
+  std::array<FieldPair*, kFieldPairCount> pairs{};
+  size_t i = 0;
+  for (FieldPair& pair : HeroineFields) pairs[i++] = &pair;
+  for (FieldPair* pair : {&Month, &Day, &Hour, &Minute, &Money}) pairs[i++] = pair;
+  for (FieldPair& pair : ItemRows) pairs[i++] = &pair;
+  return pairs;
 }
 
 void TForm1::ShowStatusHint(TObject*) { StatusBar.SetSimpleText(Application->Hint()); }
 
-void TForm1::KX1Click(TObject*) {
-  const bool imageHeld = KS1.Enabled();
+void TForm1::OnExit(TObject*) {
+  const bool imageHeld = SaveAsCommand.Enabled();
   Close();
   // Released once the window has closed: a close that fails must leave a save that still works.
   if (imageHeld && Closed()) {
@@ -186,7 +142,7 @@ void TForm1::KX1Click(TObject*) {
   }
 }
 
-void TForm1::KA1Click(TObject*) {
+void TForm1::OnAbout(TObject*) {
   static const AnsiString kText = Sjis(
       "Tolvane for Windows95 エディタ\n"
       "\n"

@@ -1,11 +1,14 @@
 #pragma once
 
-// The main window: every control as a named member, in the order the window declares
-// them, and one handler per event. The handlers live in the folder of the subsystem they
-// belong to (savefile/, editor/); this class runs and is tested with no display.
+// The main window: every control as a member named for what it holds, built from the layout
+// table (which also keeps the old window's control names, one column of it), and the handlers
+// that move values between the controls and the save. It runs and is tested with no display.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ansi_string.h"
@@ -14,199 +17,132 @@
 #include "platform/forms.h"
 #include "resources/tables.h"
 
+// How a pair turns a spinner step into text and typed text into its value: the rules are in
+// editor/field_rules.h, bound to the pairs by the field table in form.cpp.
+enum class PairRule {
+  Clamp,     // heroines and item counts: the spinner's range is the value's range
+  Hundreds,  // money: the spinner counts hundreds, the box shows the amount
+  Month,     // wraps round 1..12 (sentinels 0 and 13); the day's range follows it
+  Day,       // wraps round 1..the month's days; the weekday follows the date
+  Hour,      // wraps round 0..23
+  Minute,    // wraps round 0..55, in the spinner's steps of 5
+};
+
+// An edit box and the spinner beside it, editing one value: the spinner's position is the
+// value, the box shows it in decimal.
+struct FieldPair {
+  FieldPair(TForm* owner, const std::string& name)
+      : Edit(owner, name + "Edit"), Spin(owner, name + "Spin") {}
+  TMaskEdit Edit;
+  TUpDown Spin;
+  PairRule Rule = PairRule::Clamp;
+};
+
+// Controls numbered from 1 ("HeroineLabel1", ...), each built where it stays.
+template <typename T, size_t... I>
+std::array<T, sizeof...(I)> NumberedControls(TForm* owner, const std::string& stem,
+                                             std::index_sequence<I...>) {
+  return {T(owner, stem + std::to_string(I + 1))...};
+}
+template <typename T, size_t N>
+std::array<T, N> NumberedControls(TForm* owner, const std::string& stem) {
+  return NumberedControls<T>(owner, stem, std::make_index_sequence<N>());
+}
+
 class TForm1 : public TForm {
  public:
   TForm1();
   ~TForm1() override;
 
-  // Controls and components.
-  TOpenDialog OpenDialog{this, "OpenDialog"};
-  TUpDown UpDown1{this, "UpDown1"};
-  TLabel Label1{this, "Label1"};
-  TLabel Label3{this, "Label3"};
-  TLabel Label4{this, "Label4"};
-  TLabel Label5{this, "Label5"};
-  TLabel Label6{this, "Label6"};
-  TLabel Label7{this, "Label7"};
-  TLabel Label8{this, "Label8"};
-  TLabel Label9{this, "Label9"};
-  TLabel Label2{this, "Label2"};
-  TLabel Label10{this, "Label10"};
-  TLabel Label11{this, "Label11"};
-  TLabel Label12{this, "Label12"};
-  TUpDown UpDown2{this, "UpDown2"};
-  TUpDown UpDown3{this, "UpDown3"};
-  TUpDown UpDown4{this, "UpDown4"};
-  TUpDown UpDown5{this, "UpDown5"};
-  TUpDown UpDown6{this, "UpDown6"};
-  TUpDown UpDown7{this, "UpDown7"};
-  TUpDown UpDown8{this, "UpDown8"};
-  TUpDown UpDown9{this, "UpDown9"};
-  TUpDown UpDown10{this, "UpDown10"};
-  TUpDown UpDown11{this, "UpDown11"};
-  TUpDown UpDown12{this, "UpDown12"};
-  TLabel Label13{this, "Label13"};
-  TShape Shape{this, "Shape"};
-  TLabel Label14{this, "Label14"};
-  TLabel Label15{this, "Label15"};
-  TUpDown UpDown15{this, "UpDown15"};
-  TLabel Label16{this, "Label16"};
-  TUpDown UpDown16{this, "UpDown16"};
-  TLabel Label17{this, "Label17"};
-  TUpDown UpDown17{this, "UpDown17"};
-  TLabel Label18{this, "Label18"};
-  TUpDown UpDown18{this, "UpDown18"};
-  TLabel Label19{this, "Label19"};
-  TUpDown UpDown19{this, "UpDown19"};
-  TLabel Label20{this, "Label20"};
-  TUpDown UpDown20{this, "UpDown20"};
-  TSaveDialog SaveDialog{this, "SaveDialog"};
-  TLabel Label21{this, "Label21"};
-  TUpDown UpDown21{this, "UpDown21"};
-  TMainMenu MainMenu1{this, "MainMenu1"};
-  TMenuItem F1{this, "F1"};
-  TMenuItem KO1{this, "KO1"};
-  TMenuItem KS1{this, "KS1"};
-  TMenuItem KX1{this, "KX1"};
-  TMenuItem KS2{this, "KS2"};
-  TMenuItem SmallFont{this, "SmallFont"};
-  TMenuItem LargeFont{this, "LargeFont"};
-  TMaskEdit MaskEdit1{this, "MaskEdit1"};
-  TMaskEdit MaskEdit2{this, "MaskEdit2"};
-  TMaskEdit MaskEdit3{this, "MaskEdit3"};
-  TMaskEdit MaskEdit4{this, "MaskEdit4"};
-  TMaskEdit MaskEdit5{this, "MaskEdit5"};
-  TMaskEdit MaskEdit6{this, "MaskEdit6"};
-  TMaskEdit MaskEdit7{this, "MaskEdit7"};
-  TMaskEdit MaskEdit8{this, "MaskEdit8"};
-  TMaskEdit MaskEdit9{this, "MaskEdit9"};
-  TMaskEdit MaskEdit10{this, "MaskEdit10"};
-  TMaskEdit MaskEdit11{this, "MaskEdit11"};
-  TMaskEdit MaskEdit12{this, "MaskEdit12"};
-  TMaskEdit MaskEdit13{this, "MaskEdit13"};
-  TMaskEdit MaskEdit14{this, "MaskEdit14"};
-  TMaskEdit MaskEdit15{this, "MaskEdit15"};
-  TMaskEdit MaskEdit16{this, "MaskEdit16"};
-  TMaskEdit MaskEdit17{this, "MaskEdit17"};
-  TMaskEdit MaskEdit18{this, "MaskEdit18"};
-  TMaskEdit MaskEdit19{this, "MaskEdit19"};
-  TMaskEdit MaskEdit20{this, "MaskEdit20"};
-  TMaskEdit MaskEdit21{this, "MaskEdit21"};
-  TMenuItem KM1{this, "KM1"};
-  TMenuItem KA1{this, "KA1"};
-  TMenuItem KONN1{this, "KONN1"};
-  TMenuItem KC1{this, "KC1"};
-  TUpDown UpDown13{this, "UpDown13"};
-  TUpDown UpDown14{this, "UpDown14"};
+  // The date, the clock and the money.
+  TLabel DateHeading{this, "DateHeading"};
+  FieldPair Month{this, "Month"};
+  TLabel MonthUnit{this, "MonthUnit"};
+  FieldPair Day{this, "Day"};
+  TLabel DayUnit{this, "DayUnit"};
+  TLabel WeekdayLabel{this, "WeekdayLabel"};
+  TLabel TimeHeading{this, "TimeHeading"};
+  FieldPair Hour{this, "Hour"};
+  TLabel HourUnit{this, "HourUnit"};
+  FieldPair Minute{this, "Minute"};
+  TLabel MinuteUnit{this, "MinuteUnit"};
+  TLabel MoneyHeading{this, "MoneyHeading"};
+  FieldPair Money{this, "Money"};
+  TLabel NameHeading{this, "NameHeading"};
+  TMaskEdit NameEdit{this, "NameEdit"};
+
+  // The heroines' moods, heroine k in entry k.
+  TLabel MoodHeading{this, "MoodHeading"};
+  std::array<TLabel, kHeroineCount> HeroineLabels =
+      NumberedControls<TLabel, kHeroineCount>(this, "HeroineLabel");
+  std::array<FieldPair, kHeroineCount> HeroineFields =
+      NumberedControls<FieldPair, kHeroineCount>(this, "Heroine");
+
+  // The inventory: the category buttons and the five rows of the category on view.
+  TShape Divider{this, "Divider"};
+  TLabel ItemsHeading{this, "ItemsHeading"};
+  std::array<TLabel, kRowsPerCategory> ItemLabels =
+      NumberedControls<TLabel, kRowsPerCategory>(this, "ItemLabel");
+  std::array<FieldPair, kRowsPerCategory> ItemRows =
+      NumberedControls<FieldPair, kRowsPerCategory>(this, "Item");
+  std::array<TSpeedButton, kCategoryCount> CategoryButtons =
+      NumberedControls<TSpeedButton, kCategoryCount>(this, "CategoryButton");
+
   TStatusBar StatusBar{this, "StatusBar"};
-  TLabel Label04{this, "Label04"};
-  TLabel Label00{this, "Label00"};
-  TLabel Label01{this, "Label01"};
-  TLabel Label02{this, "Label02"};
-  TLabel Label03{this, "Label03"};
-  TLabel Label22{this, "Label22"};
-  TMaskEdit MaskEdit22{this, "MaskEdit22"};
-  TUpDown UpDown22{this, "UpDown22"};
-  TLabel Label23{this, "Label23"};
-  TMaskEdit MaskEdit23{this, "MaskEdit23"};
-  TUpDown UpDown23{this, "UpDown23"};
-  TSpeedButton SpeedButton1{this, "SpeedButton1"};
-  TSpeedButton SpeedButton2{this, "SpeedButton2"};
-  TSpeedButton SpeedButton3{this, "SpeedButton3"};
-  TSpeedButton SpeedButton4{this, "SpeedButton4"};
-  TSpeedButton SpeedButton5{this, "SpeedButton5"};
-  TSpeedButton SpeedButton6{this, "SpeedButton6"};
-  TSpeedButton SpeedButton7{this, "SpeedButton7"};
-  TMaskEdit MaskEdit00{this, "MaskEdit00"};
-  TLabel Label05{this, "Label05"};
 
-  // Window, menu and start-up.
-  void FormCreate(TObject* sender);
-  void FormResize(TObject* sender);
-  void FormClose(TObject* sender, TCloseAction& action);
+  // The menu and the dialogs.
+  TMainMenu MainMenu{this, "MainMenu"};
+  TMenuItem FileMenu{this, "FileMenu"};
+  TMenuItem OpenCommand{this, "OpenCommand"};
+  TMenuItem SaveAsCommand{this, "SaveAsCommand"};
+  TMenuItem ExitCommand{this, "ExitCommand"};
+  TMenuItem SizeMenu{this, "SizeMenu"};
+  TMenuItem SmallFontCommand{this, "SmallFontCommand"};
+  TMenuItem LargeFontCommand{this, "LargeFontCommand"};
+  TMenuItem MusicCgMenu{this, "MusicCgMenu"};
+  TMenuItem EnableAllCommand{this, "EnableAllCommand"};
+  TMenuItem ClearAllCommand{this, "ClearAllCommand"};
+  TMenuItem AboutCommand{this, "AboutCommand"};
+  TOpenDialog OpenDialog{this, "OpenDialog"};
+  TSaveDialog SaveDialog{this, "SaveDialog"};
+
+  // Window, menu and settings (app/settings.cpp, form.cpp).
+  void OnFormCreate(TObject* sender);
+  void OnFormResize(TObject* sender);
+  void OnFormClose(TObject* sender, TCloseAction& action);
   void ShowStatusHint(TObject* sender);
-  void KX1Click(TObject* sender);
-  void KA1Click(TObject* sender);
-  void SmallFontClick(TObject* sender);
-  void LargeFontClick(TObject* sender);
+  void OnExit(TObject* sender);
+  void OnAbout(TObject* sender);
+  void OnSmallFont(TObject* sender);
+  void OnLargeFont(TObject* sender);
 
-  // Save files.
-  void KO1Click(TObject* sender);
-  void KS1Click(TObject* sender);
-  void KONN1Click(TObject* sender);
-  void KC1Click(TObject* sender);
+  // Save files (savefile/).
+  void OnOpen(TObject* sender);
+  void OnSaveAs(TObject* sender);
+  void OnEnableAll(TObject* sender);
+  void OnClearAll(TObject* sender);
   void RewriteFlagFile(uint8_t value);
 
-  // Field pairs, calendar and clock.
-  int32_t ClampText(const AnsiString& text, int32_t low, int32_t high) const;
-  void UpDown1Click(TObject* sender, TUDBtnType button);
-  void UpDown2Click(TObject* sender, TUDBtnType button);
-  void UpDown3Click(TObject* sender, TUDBtnType button);
-  void UpDown4Click(TObject* sender, TUDBtnType button);
-  void UpDown5Click(TObject* sender, TUDBtnType button);
-  void UpDown6Click(TObject* sender, TUDBtnType button);
-  void UpDown7Click(TObject* sender, TUDBtnType button);
-  void UpDown8Click(TObject* sender, TUDBtnType button);
-  void UpDown9Click(TObject* sender, TUDBtnType button);
-  void UpDown10Click(TObject* sender, TUDBtnType button);
-  void UpDown11Click(TObject* sender, TUDBtnType button);
-  void UpDown12Click(TObject* sender, TUDBtnType button);
-  void UpDown13Click(TObject* sender, TUDBtnType button);
-  void UpDown14Click(TObject* sender, TUDBtnType button);
-  void UpDown15Click(TObject* sender, TUDBtnType button);
-  void UpDown16Click(TObject* sender, TUDBtnType button);
-  void UpDown17Click(TObject* sender, TUDBtnType button);
-  void UpDown18Click(TObject* sender, TUDBtnType button);
-  void UpDown19Click(TObject* sender, TUDBtnType button);
-  void UpDown20Click(TObject* sender, TUDBtnType button);
-  void UpDown21Click(TObject* sender, TUDBtnType button);
-  void UpDown22Click(TObject* sender, TUDBtnType button);
-  void UpDown23Click(TObject* sender, TUDBtnType button);
-  void MaskEdit1Change(TObject* sender);
-  void MaskEdit2Change(TObject* sender);
-  void MaskEdit3Change(TObject* sender);
-  void MaskEdit4Change(TObject* sender);
-  void MaskEdit5Change(TObject* sender);
-  void MaskEdit6Change(TObject* sender);
-  void MaskEdit7Change(TObject* sender);
-  void MaskEdit8Change(TObject* sender);
-  void MaskEdit9Change(TObject* sender);
-  void MaskEdit10Change(TObject* sender);
-  void MaskEdit11Change(TObject* sender);
-  void MaskEdit12Change(TObject* sender);
-  void MaskEdit13Change(TObject* sender);
-  void MaskEdit14Change(TObject* sender);
-  void MaskEdit15Change(TObject* sender);
-  void MaskEdit16Change(TObject* sender);
-  void MaskEdit17Change(TObject* sender);
-  void MaskEdit18Change(TObject* sender);
-  void MaskEdit19Change(TObject* sender);
-  void MaskEdit20Change(TObject* sender);
-  void MaskEdit21Change(TObject* sender);
-  void MaskEdit22Change(TObject* sender);
-  void MaskEdit23Change(TObject* sender);
+  // Field pairs, calendar and clock (editor/): one handler each for every pair's spinner step
+  // and text change, doing what the pair's rule in the field table says.
+  void OnSpinnerStep(FieldPair& pair);
+  void OnTextChanged(FieldPair& pair);
+  void DayFollowsMonth();
   void UpdateWeekday();
 
-  // Inventory categories.
-  void SpeedButton1Click(TObject* sender);
-  void SpeedButton2Click(TObject* sender);
-  void SpeedButton3Click(TObject* sender);
-  void SpeedButton4Click(TObject* sender);
-  void SpeedButton5Click(TObject* sender);
-  void SpeedButton6Click(TObject* sender);
-  void SpeedButton7Click(TObject* sender);
+  // Inventory categories (editor/inventory.cpp).
+  void OnCategory(int16_t category);
   void ShowCategory(int16_t category);
   void ShowAllItemRows();
   void StoreCategory(int16_t category);
 
-  // The field pairs in number order: MaskEditN and UpDownN are entry N - 1.
-  std::array<TMaskEdit*, 23> PairEdits();
-  std::array<TUpDown*, 23> PairSpinners();
-  std::array<TSpeedButton*, kCategoryCount> CategoryButtons();
+  // The 23 pairs in the old window's order: heroines 1 to 13, month, day, hour, minute, money,
+  // item rows 1 to 5.
+  std::array<FieldPair*, kFieldPairCount> FieldPairs();
 
   // Window state.
-  AnsiString SaveFileName;  // base name of the save last opened or saved
-  AnsiString SaveFolder;    // folder the file dialogs open in
+  AnsiString SaveFileName;     // base name of the save last opened or saved
+  AnsiString SaveFolder;       // folder the file dialogs open in
   std::vector<uint8_t> Image;  // the save image; held exactly while Save As is enabled
   uint32_t ImageSize = 0;      // bytes read into Image
 

@@ -71,16 +71,16 @@ AnsiString GameFolder() {
 
 }  // namespace
 
-void TForm1::FormCreate(TObject* sender) {
+void TForm1::OnFormCreate(TObject* sender) {
   RegistryKey key;
   if (RegistryKey::Open(RegistryRoot::CurrentUser, AnsiString(kEditorKey), kKeyAllAccess, key) ==
       kErrorSuccess) {
     // A value that is missing or not four bytes says nothing; the layout's Small Font stays.
     const uint32_t mode = ReadFontSize(key).value_or(kSmallFontMode);
     if (mode == kSmallFontMode) {
-      SmallFontClick(sender);
+      OnSmallFont(sender);
     } else {
-      LargeFontClick(sender);
+      OnLargeFont(sender);
     }
     SaveFolder = ReadFolderText(key, kFolderValue).value_or(AnsiString());
   } else {
@@ -93,24 +93,24 @@ void TForm1::FormCreate(TObject* sender) {
   Application->OnHint = [this](TObject* hintSender) { ShowStatusHint(hintSender); };
 }
 
-void TForm1::SmallFontClick(TObject*) {
-  SmallFont.SetChecked(true);
-  LargeFont.SetChecked(false);
+void TForm1::OnSmallFont(TObject*) {
+  SmallFontCommand.SetChecked(true);
+  LargeFontCommand.SetChecked(false);
   SetWidth(kSmallWidth);
   SetHeight(kSmallHeight);
 }
 
-void TForm1::LargeFontClick(TObject*) {
-  SmallFont.SetChecked(false);
-  LargeFont.SetChecked(true);
+void TForm1::OnLargeFont(TObject*) {
+  SmallFontCommand.SetChecked(false);
+  LargeFontCommand.SetChecked(true);
   SetWidth(kLargeWidth);
   SetHeight(kLargeHeight);
 }
 
 // The window keeps its mode's size whatever resized it; the sizes set here end the chain of
 // resize events as soon as they match.
-void TForm1::FormResize(TObject*) {
-  if (SmallFont.Checked()) {
+void TForm1::OnFormResize(TObject*) {
+  if (SmallFontCommand.Checked()) {
     SetWidth(kSmallWidth);
     SetHeight(kSmallHeight);
   } else {
@@ -121,8 +121,8 @@ void TForm1::FormResize(TObject*) {
 
 // Every way of closing the window ends here. A store that cannot be written just stays as it
 // was: the key is then not open and the writes do nothing.
-void TForm1::FormClose(TObject*, TCloseAction&) {
-  const uint32_t mode = SmallFont.Checked() ? kSmallFontMode : kLargeFontMode;
+void TForm1::OnFormClose(TObject*, TCloseAction&) {
+  const uint32_t mode = SmallFontCommand.Checked() ? kSmallFontMode : kLargeFontMode;
   const std::array<unsigned char, kFontSizeBytes> modeBytes{
       static_cast<unsigned char>(mode & 0xFF), static_cast<unsigned char>(mode >> 8 & 0xFF),
       static_cast<unsigned char>(mode >> 16 & 0xFF), static_cast<unsigned char>(mode >> 24)};

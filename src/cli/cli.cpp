@@ -123,21 +123,21 @@ class EditorSession {
   // File > Open; true when a save is now held.
   bool Open(const std::string& path) {
     dialogs_.Answer(DialogPath(path));
-    form_->KO1.UserClick();
-    return !Failed() && form_->KS1.Enabled();
+    form_->OpenCommand.UserClick();
+    return !Failed() && form_->SaveAsCommand.Enabled();
   }
 
   // File > Save As.
   bool SaveAs(const std::string& path) {
     dialogs_.Answer(DialogPath(path));
-    form_->KS1.UserClick();
+    form_->SaveAsCommand.UserClick();
     return !Failed();
   }
 
   // Music & CG > enable or clear.
   bool RewriteFlags(const std::string& path, bool enable) {
     dialogs_.Answer(DialogPath(path));
-    (enable ? form_->KONN1 : form_->KC1).UserClick();
+    (enable ? form_->EnableAllCommand : form_->ClearAllCommand).UserClick();
     return !Failed();
   }
 
@@ -176,14 +176,14 @@ struct WindowView {
 // Everything above the inventory: read straight from the boxes and labels, nothing pressed.
 WindowView ReadUpperFields(TForm1& form, const std::vector<EditorField>& fields) {
   WindowView view;
-  view.month = Utf8(form.MaskEdit14.Text());
-  view.day = Utf8(form.MaskEdit15.Text());
-  view.weekdayLabel = Utf8(form.Label03.Caption());
+  view.month = Utf8(form.Month.Edit.Text());
+  view.day = Utf8(form.Day.Edit.Text());
+  view.weekdayLabel = Utf8(form.WeekdayLabel.Caption());
   view.weekdayValue = form.WeekdayValue;
-  view.hour = Utf8(form.MaskEdit16.Text());
-  view.minute = Utf8(form.MaskEdit17.Text());
-  view.money = Utf8(form.MaskEdit18.Text());
-  view.name = form.MaskEdit00.Text();
+  view.hour = Utf8(form.Hour.Edit.Text());
+  view.minute = Utf8(form.Minute.Edit.Text());
+  view.money = Utf8(form.Money.Edit.Text());
+  view.name = form.NameEdit.Text();
   for (const EditorField& field : fields) {
     if (field.kind == FieldKind::Heroine) {
       view.heroines.push_back({field.key, field.japanese, Utf8(field.edit->Text())});
@@ -194,20 +194,16 @@ WindowView ReadUpperFields(TForm1& form, const std::vector<EditorField>& fields)
 
 // The inventory as a user sees it: each category button pressed in turn, the visible rows read.
 std::vector<ShownCategory> ReadInventory(TForm1& form) {
-  const std::array<TSpeedButton*, kCategoryCount> buttons = form.CategoryButtons();
-  const std::array<TMaskEdit*, 23> edits = form.PairEdits();
-  const std::array<const TLabel*, kRowsPerCategory> labels = {
-      &form.Label19, &form.Label20, &form.Label21, &form.Label22, &form.Label23};
   std::vector<ShownCategory> categories;
   int item = 0;
-  for (TSpeedButton* button : buttons) {
-    button->UserClick();
-    ShownCategory category{Utf8(button->Caption()), {}};
-    for (size_t row = 0; row < labels.size(); ++row) {
-      const TMaskEdit& edit = *edits[18 + row];
+  for (TSpeedButton& button : form.CategoryButtons) {
+    button.UserClick();
+    ShownCategory category{Utf8(button.Caption()), {}};
+    for (size_t row = 0; row < form.ItemRows.size(); ++row) {
+      const TMaskEdit& edit = form.ItemRows[row].Edit;
       if (!edit.Visible()) continue;
-      category.rows.push_back(
-          {"item" + std::to_string(++item), Utf8(labels[row]->Caption()), Utf8(edit.Text())});
+      category.rows.push_back({"item" + std::to_string(++item),
+                               Utf8(form.ItemLabels[row].Caption()), Utf8(edit.Text())});
     }
     categories.push_back(std::move(category));
   }
@@ -375,22 +371,22 @@ void PrintText(std::ostream& out, TForm1& form, const std::string& path, const W
     out << "[" << Utf8(label.Caption()) << "]" << extra << '\n';
   };
   PrintLine(out, "file", path);
-  heading(form.Label00);
-  PrintLine(out, "month", view.month, Utf8(form.Label14.Caption()));
-  PrintLine(out, "day", view.day, Utf8(form.Label15.Caption()));
+  heading(form.DateHeading);
+  PrintLine(out, "month", view.month, Utf8(form.MonthUnit.Caption()));
+  PrintLine(out, "day", view.day, Utf8(form.DayUnit.Caption()));
   PrintLine(out, "weekday", view.weekdayLabel,
             "stored weekday value " + std::to_string(view.weekdayValue));
-  heading(form.Label01);
-  PrintLine(out, "hour", view.hour, Utf8(form.Label16.Caption()));
-  PrintLine(out, "minute", view.minute, Utf8(form.Label17.Caption()));
-  heading(form.Label18);
+  heading(form.TimeHeading);
+  PrintLine(out, "hour", view.hour, Utf8(form.HourUnit.Caption()));
+  PrintLine(out, "minute", view.minute, Utf8(form.MinuteUnit.Caption()));
+  heading(form.MoneyHeading);
   PrintLine(out, "money", view.money);
-  heading(form.Label05);
+  heading(form.NameHeading);
   PrintLine(out, "name", Utf8(view.name));
-  heading(form.Label04);
+  heading(form.MoodHeading);
   for (const ShownRow& row : view.heroines) PrintLine(out, row.key, row.text, row.name);
   for (const ShownCategory& category : view.categories) {
-    heading(form.Label02, " " + category.caption);
+    heading(form.ItemsHeading, " " + category.caption);
     for (const ShownRow& row : category.rows) PrintLine(out, row.key, row.text, row.name);
   }
 }

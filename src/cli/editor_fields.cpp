@@ -1,17 +1,10 @@
 #include "cli/editor_fields.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "platform/cp932.h"
 
 namespace {
-
-const TLabel& LabelNamed(TForm1& form, const std::string& name) {
-  const auto* label = dynamic_cast<const TLabel*>(form.FindControl(name));
-  if (!label) throw std::logic_error("the window has no label " + name);
-  return *label;
-}
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -29,23 +22,18 @@ std::vector<EditorField> EditorFields(TForm1& form) {
     fields.push_back({kind, key, Cp932ToUtf8(caption.Caption()), &edit});
   };
   // The unit labels beside the boxes, and the section headings for money and the name.
-  plain(FieldKind::Month, "month", form.Label14, form.MaskEdit14);
-  plain(FieldKind::Day, "day", form.Label15, form.MaskEdit15);
-  plain(FieldKind::Hour, "hour", form.Label16, form.MaskEdit16);
-  plain(FieldKind::Minute, "minute", form.Label17, form.MaskEdit17);
-  plain(FieldKind::Money, "money", form.Label18, form.MaskEdit18);
-  plain(FieldKind::Name, "name", form.Label05, form.MaskEdit00);
+  plain(FieldKind::Month, "month", form.MonthUnit, form.Month.Edit);
+  plain(FieldKind::Day, "day", form.DayUnit, form.Day.Edit);
+  plain(FieldKind::Hour, "hour", form.HourUnit, form.Hour.Edit);
+  plain(FieldKind::Minute, "minute", form.MinuteUnit, form.Minute.Edit);
+  plain(FieldKind::Money, "money", form.MoneyHeading, form.Money.Edit);
+  plain(FieldKind::Name, "name", form.NameHeading, form.NameEdit);
 
-  const std::array<TMaskEdit*, 23> edits = form.PairEdits();
-  for (int k = 0; k < 13; ++k) {
-    const std::string number = std::to_string(k + 1);
-    fields.push_back({FieldKind::Heroine, "heroine" + number,
-                      Cp932ToUtf8(LabelNamed(form, "Label" + number).Caption()),
-                      edits[static_cast<size_t>(k)]});
+  for (size_t k = 0; k < form.HeroineFields.size(); ++k) {
+    fields.push_back({FieldKind::Heroine, "heroine" + std::to_string(k + 1),
+                      Cp932ToUtf8(form.HeroineLabels[k].Caption()), &form.HeroineFields[k].Edit});
   }
 
-  // Item rows are pairs 19 to 23.
-  const std::array<TSpeedButton*, kCategoryCount> buttons = form.CategoryButtons();
   int item = 0;
   for (int category = 0; category < kCategoryCount; ++category) {
     for (int slot = 0; slot < ItemCounts[static_cast<size_t>(category)]; ++slot) {
@@ -55,8 +43,8 @@ std::vector<EditorField> EditorFields(TForm1& form) {
       field.key = "item" + std::to_string(item);
       field.japanese =
           Cp932ToUtf8(ItemNames[static_cast<size_t>(category * kRowsPerCategory + slot)]);
-      field.edit = edits[static_cast<size_t>(18 + slot)];
-      field.categoryButton = buttons[static_cast<size_t>(category)];
+      field.edit = &form.ItemRows[static_cast<size_t>(slot)].Edit;
+      field.categoryButton = &form.CategoryButtons[static_cast<size_t>(category)];
       field.category = category;
       field.slot = slot;
       fields.push_back(std::move(field));

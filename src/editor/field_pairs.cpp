@@ -1,99 +1,84 @@
-#include <string>
+#include <cstddef>
+#include <cstdint>
 
 #include "app/form.h"
 #include "editor/field_rules.h"
-
-void ShowPosition(TMaskEdit& edit, const TUpDown& spinner, int32_t scale) {
-  edit.SetText(std::to_string(spinner.Position() * scale));
-  edit.SetFocus();
-}
-
-void StoreText(const TForm1& form, TMaskEdit& edit, TUpDown& spinner, int32_t low, int32_t high) {
-  spinner.SetPosition(form.ClampText(edit.Text(), low, high));
-  edit.SetText(std::to_string(spinner.Position()));
-}
+#include "platform/cp932.h"
+#include "resources/tables.h"
 
 namespace {
 
-// The money pair holds hundreds: its spinner counts them, its box shows the amount.
-constexpr int32_t kMoneyUnit = 100;
-
-// Heroine values and item rows: the spinner's own range is the value's range.
-void StorePlain(const TForm1& form, TMaskEdit& edit, TUpDown& spinner) {
-  StoreText(form, edit, spinner, spinner.Min(), spinner.Max());
-}
-
-// Any typed amount is cut down to a whole number of hundreds at once.
-void StoreMoney(const TForm1& form, TMaskEdit& edit, TUpDown& spinner) {
-  const int32_t money = form.ClampText(edit.Text(), spinner.Min(), spinner.Max() * kMoneyUnit);
-  spinner.SetPosition(money / kMoneyUnit);
-  edit.SetText(std::to_string(spinner.Position() * kMoneyUnit));
+// The month tables are indexed by the month spinner's position. Only the month rule keeps
+// that position in 1..12; a damaged save can put 13 there, so anything outside the tables
+// counts as no month set yet (entry 0) instead of reading past their end.
+size_t MonthIndex(int16_t month) {
+  return month >= 0 && static_cast<size_t>(month) < MonthDays.size() ? static_cast<size_t>(month)
+                                                                     : 0;
 }
 
 }  // namespace
 
-// The rule of the C library's atol, its 32-bit multiply-add wrapping round on a long run of
-// digits (as it always has) rather than overflowing; then held to low..high, high first.
-int32_t TForm1::ClampText(const AnsiString& text, int32_t low, int32_t high) const {
-  if (text.empty()) return 0;
-  size_t at = 0;
-  const auto byteAt = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
-  while (at < text.size() && (byteAt(at) == ' ' || (byteAt(at) >= '\t' && byteAt(at) <= '\r'))) {
-    ++at;
+void TForm1::OnSpinnerStep(FieldPair& pair) {
+  switch (pair.Rule) {
+    case PairRule::Clamp:
+      break;
+    case PairRule::Hundreds:
+      ShowPosition(pair.Edit, pair.Spin, kMoneyUnit);
+      return;
+    case PairRule::Month:
+      WrapAround(pair.Spin, 1, 12);
+      break;
+    case PairRule::Day:
+      WrapAround(pair.Spin, 1, static_cast<int16_t>(MonthDays[MonthIndex(Month.Spin.Position())]));
+      break;
+    case PairRule::Hour:
+      WrapAround(pair.Spin, 0, 23);
+      break;
+    case PairRule::Minute:
+      WrapAround(pair.Spin, 0, 55);
+      break;
   }
-  bool negative = false;
-  if (at < text.size() && (byteAt(at) == '+' || byteAt(at) == '-')) {
-    negative = byteAt(at) == '-';
-    ++at;
-  }
-  uint32_t magnitude = 0;
-  for (; at < text.size() && byteAt(at) >= '0' && byteAt(at) <= '9'; ++at) {
-    magnitude = magnitude * 10u + static_cast<uint32_t>(byteAt(at) - '0');
-  }
-  if (negative) magnitude = 0u - magnitude;
-  const auto value = static_cast<int32_t>(magnitude);  // wraps, as a 32-bit int does
-  if (value > high) return high;
-  if (value < low) return low;
-  return value;
+  ShowPosition(pair.Edit, pair.Spin);
 }
 
-void TForm1::UpDown1Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit1, UpDown1); }
-void TForm1::UpDown2Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit2, UpDown2); }
-void TForm1::UpDown3Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit3, UpDown3); }
-void TForm1::UpDown4Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit4, UpDown4); }
-void TForm1::UpDown5Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit5, UpDown5); }
-void TForm1::UpDown6Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit6, UpDown6); }
-void TForm1::UpDown7Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit7, UpDown7); }
-void TForm1::UpDown8Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit8, UpDown8); }
-void TForm1::UpDown9Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit9, UpDown9); }
-void TForm1::UpDown10Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit10, UpDown10); }
-void TForm1::UpDown11Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit11, UpDown11); }
-void TForm1::UpDown12Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit12, UpDown12); }
-void TForm1::UpDown13Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit13, UpDown13); }
-void TForm1::UpDown18Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit18, UpDown18, kMoneyUnit); }
-void TForm1::UpDown19Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit19, UpDown19); }
-void TForm1::UpDown20Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit20, UpDown20); }
-void TForm1::UpDown21Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit21, UpDown21); }
-void TForm1::UpDown22Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit22, UpDown22); }
-void TForm1::UpDown23Click(TObject*, TUDBtnType) { ShowPosition(MaskEdit23, UpDown23); }
+void TForm1::OnTextChanged(FieldPair& pair) {
+  switch (pair.Rule) {
+    case PairRule::Clamp:
+      StoreClamped(pair.Edit, pair.Spin);
+      return;
+    case PairRule::Hundreds:
+      StoreHundreds(pair.Edit, pair.Spin);
+      return;
+    case PairRule::Month:
+      StoreWithinSentinels(pair.Edit, pair.Spin);
+      DayFollowsMonth();
+      return;
+    case PairRule::Day:
+      StoreWithinSentinels(pair.Edit, pair.Spin);
+      UpdateWeekday();
+      return;
+    case PairRule::Hour:
+    case PairRule::Minute:
+      StoreWithinSentinels(pair.Edit, pair.Spin);
+      return;
+  }
+}
 
-void TForm1::MaskEdit1Change(TObject*) { StorePlain(*this, MaskEdit1, UpDown1); }
-void TForm1::MaskEdit2Change(TObject*) { StorePlain(*this, MaskEdit2, UpDown2); }
-void TForm1::MaskEdit3Change(TObject*) { StorePlain(*this, MaskEdit3, UpDown3); }
-void TForm1::MaskEdit4Change(TObject*) { StorePlain(*this, MaskEdit4, UpDown4); }
-void TForm1::MaskEdit5Change(TObject*) { StorePlain(*this, MaskEdit5, UpDown5); }
-void TForm1::MaskEdit6Change(TObject*) { StorePlain(*this, MaskEdit6, UpDown6); }
-void TForm1::MaskEdit7Change(TObject*) { StorePlain(*this, MaskEdit7, UpDown7); }
-void TForm1::MaskEdit8Change(TObject*) { StorePlain(*this, MaskEdit8, UpDown8); }
-void TForm1::MaskEdit9Change(TObject*) { StorePlain(*this, MaskEdit9, UpDown9); }
-void TForm1::MaskEdit10Change(TObject*) { StorePlain(*this, MaskEdit10, UpDown10); }
-void TForm1::MaskEdit11Change(TObject*) { StorePlain(*this, MaskEdit11, UpDown11); }
-void TForm1::MaskEdit12Change(TObject*) { StorePlain(*this, MaskEdit12, UpDown12); }
-void TForm1::MaskEdit13Change(TObject*) { StorePlain(*this, MaskEdit13, UpDown13); }
-// Also the name box's change handler: a name typed before any save is open shows money 0.
-void TForm1::MaskEdit18Change(TObject*) { StoreMoney(*this, MaskEdit18, UpDown18); }
-void TForm1::MaskEdit19Change(TObject*) { StorePlain(*this, MaskEdit19, UpDown19); }
-void TForm1::MaskEdit20Change(TObject*) { StorePlain(*this, MaskEdit20, UpDown20); }
-void TForm1::MaskEdit21Change(TObject*) { StorePlain(*this, MaskEdit21, UpDown21); }
-void TForm1::MaskEdit22Change(TObject*) { StorePlain(*this, MaskEdit22, UpDown22); }
-void TForm1::MaskEdit23Change(TObject*) { StorePlain(*this, MaskEdit23, UpDown23); }
+// The day follows the month: every change of the month sets the day's range and re-clamps the
+// day from its box's text, also when that text stays the same.
+void TForm1::DayFollowsMonth() {
+  Day.Spin.SetMax(static_cast<int16_t>(MonthDayLimits[MonthIndex(Month.Spin.Position())]));
+  OnTextChanged(Day);
+}
+
+// The weekday follows the date. The day spinner never goes below 0 nor above 32, so the
+// remainder is always 0..6.
+void TForm1::UpdateWeekday() {
+  static const AnsiString kOpen = Sjis("（");
+  static const AnsiString kClose = Sjis("曜日）");
+  const int16_t day = Day.Spin.Position();
+  const auto offset = static_cast<int16_t>(WeekdayOffsets[MonthIndex(Month.Spin.Position())]);
+  const auto sum = static_cast<int16_t>(day + offset);
+  WeekdayValue = static_cast<int16_t>(sum % 7);
+  WeekdayLabel.SetCaption(kOpen + WeekdayNames[static_cast<size_t>(WeekdayValue)] + kClose);
+}

@@ -107,7 +107,7 @@ void MainWindow::BuildMenu() {
   bar->setNativeMenuBar(false);
   setMenuBar(bar);
 
-  // An entry with children becomes a submenu; a command (also KA1 on the bar) an action.
+  // An entry with children becomes a submenu; a command (also AboutCommand on the bar) an action.
   const auto addEntries = [this](auto* container, TMenuItem* item, auto& self) -> void {
     if (item->Items().empty()) {
       QAction* action = container->addAction(QString());

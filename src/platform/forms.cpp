@@ -1,5 +1,7 @@
 #include "platform/forms.h"
 
+#include <algorithm>
+
 #include "platform/application.h"
 
 TForm::TForm() = default;
@@ -23,6 +25,15 @@ void TForm::SetSize(int width, int height) {
   height_ = height;
   Changed();
   if (OnResize) OnResize(this);
+}
+
+void TForm::StackControls(std::span<const std::string_view> bottomFirst) {
+  const auto rank = [&](const TControl* control) {
+    const auto found = std::find(bottomFirst.begin(), bottomFirst.end(), control->Name());
+    return found - bottomFirst.begin();
+  };
+  std::stable_sort(controls_.begin(), controls_.end(),
+                   [&](const TControl* a, const TControl* b) { return rank(a) < rank(b); });
 }
 
 TControl* TForm::FindControl(const std::string& name) const {

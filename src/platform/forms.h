@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/controls.h"
@@ -37,6 +39,9 @@ class TForm : public TObject {
   const std::vector<TMenuItem*>& MenuItems() const { return menuItems_; }
   const std::vector<TFileDialog*>& Dialogs() const { return dialogs_; }
   TControl* FindControl(const std::string& name) const;
+  // Puts the controls in this order of names, bottom first (a view stacks them so); controls
+  // not named keep their order, after those named.
+  void StackControls(std::span<const std::string_view> bottomFirst);
   TMenuItem* FindMenuItem(const std::string& name) const;
 
   TMainMenu* Menu() const { return menu_; }

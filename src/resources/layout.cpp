@@ -9,89 +9,102 @@ namespace {
 using F = LayoutFont;
 constexpr TImeMode kImeOff = TImeMode::Disable;
 
-constexpr WindowLayout kWindow{"Tolvane for Windows95　エディタ", 522, 416, "MainMenu1"};
+constexpr WindowLayout kWindow{"Tolvane for Windows95　エディタ", 522, 416, "MainMenu"};
 
 // Heroine rows: label, edit box and spinner share a line; the right column starts at 280.
 // Labels 1 and 2 have a fixed size (labelWidth > 0); the others size to their caption.
-#define HEROINE(n, text, labelLeft, labelTop, labelWidth, labelHeight, editLeft, spinLeft,   \
-                spinTop, spinWidth, spinStep, maxLen, order)                                 \
-  ControlLayout{.name = "Label" #n,                                                          \
-                .left = labelLeft,                                                           \
-                .top = labelTop,                                                             \
-                .width = labelWidth,                                                         \
-                .height = labelHeight,                                                       \
-                .caption = text,                                                             \
-                .font = F::Unit,                                                             \
-                .autoSize = (labelWidth) == 0},                                              \
-      ControlLayout{.name = "MaskEdit" #n,                                                   \
-                    .left = editLeft,                                                        \
-                    .top = (labelTop)-4,                                                     \
-                    .width = 25,                                                             \
-                    .height = 20,                                                            \
-                    .maxLength = maxLen,                                                     \
-                    .ime = kImeOff,                                                          \
-                    .tabOrder = order},                                                      \
-      ControlLayout {                                                                        \
-    .name = "UpDown" #n, .left = spinLeft, .top = spinTop, .width = spinWidth, .height = 20, \
-    .min = 0, .max = 255, .increment = spinStep                                              \
+#define HEROINE(n, text, labelLeft, labelTop, labelWidth, labelHeight, editLeft, spinLeft,  \
+                spinTop, spinWidth, spinStep, maxLen, order)                                \
+  ControlLayout{.name = "HeroineLabel" #n,                                                  \
+                .formName = "Label" #n,                                                     \
+                .left = labelLeft,                                                          \
+                .top = labelTop,                                                            \
+                .width = labelWidth,                                                        \
+                .height = labelHeight,                                                      \
+                .caption = text,                                                            \
+                .font = F::Unit,                                                            \
+                .autoSize = (labelWidth) == 0},                                             \
+      ControlLayout{.name = "Heroine" #n "Edit",                                            \
+                    .formName = "MaskEdit" #n,                                              \
+                    .left = editLeft,                                                       \
+                    .top = (labelTop)-4,                                                    \
+                    .width = 25,                                                            \
+                    .height = 20,                                                           \
+                    .maxLength = maxLen,                                                    \
+                    .ime = kImeOff,                                                         \
+                    .tabOrder = order},                                                     \
+      ControlLayout {                                                                       \
+    .name = "Heroine" #n "Spin", .formName = "UpDown" #n, .left = spinLeft, .top = spinTop, \
+    .width = spinWidth, .height = 20, .min = 0, .max = 255, .increment = spinStep           \
   }
 
 // Item rows: the name label, then the count pair 4 px higher.
-#define ITEM_ROW(n, labelLeft, labelTop, editLeft, order)                                         \
-  ControlLayout{                                                                                  \
-      .name = "Label" #n, .left = labelLeft, .top = labelTop, .font = F::Item, .autoSize = true}, \
-      ControlLayout{.name = "MaskEdit" #n,                                                        \
-                    .left = editLeft,                                                             \
-                    .top = (labelTop)-4,                                                          \
-                    .width = 25,                                                                  \
-                    .height = 20,                                                                 \
-                    .maxLength = 2,                                                               \
-                    .ime = kImeOff,                                                               \
-                    .tabOrder = order},                                                           \
-      ControlLayout {                                                                             \
-    .name = "UpDown" #n, .left = (editLeft) + 24, .top = (labelTop)-4, .width = 16, .height = 20, \
-    .min = 0, .max = 15, .increment = 1                                                           \
+#define ITEM_ROW(r, n, labelLeft, labelTop, editLeft, order)                            \
+  ControlLayout{.name = "ItemLabel" #r,                                                 \
+                .formName = "Label" #n,                                                 \
+                .left = labelLeft,                                                      \
+                .top = labelTop,                                                        \
+                .font = F::Item,                                                        \
+                .autoSize = true},                                                      \
+      ControlLayout{.name = "Item" #r "Edit",                                           \
+                    .formName = "MaskEdit" #n,                                          \
+                    .left = editLeft,                                                   \
+                    .top = (labelTop)-4,                                                \
+                    .width = 25,                                                        \
+                    .height = 20,                                                       \
+                    .maxLength = 2,                                                     \
+                    .ime = kImeOff,                                                     \
+                    .tabOrder = order},                                                 \
+      ControlLayout {                                                                   \
+    .name = "Item" #r "Spin", .formName = "UpDown" #n, .left = (editLeft) + 24,         \
+    .top = (labelTop)-4, .width = 16, .height = 20, .min = 0, .max = 15, .increment = 1 \
   }
 
-#define CATEGORY_BUTTON(n, x, text)                                                              \
-  ControlLayout {                                                                                \
-    .name = "SpeedButton" #n, .left = x, .top = 314, .width = 48, .height = 17, .caption = text, \
-    .groupIndex = 1                                                                              \
+#define CATEGORY_BUTTON(n, x, text)                                                                \
+  ControlLayout {                                                                                  \
+    .name = "CategoryButton" #n, .formName = "SpeedButton" #n, .left = x, .top = 314, .width = 48, \
+    .height = 17, .caption = text, .groupIndex = 1                                                 \
   }
 
 const std::array kControls = {
     // Section headings.
-    ControlLayout{.name = "Label00",
+    ControlLayout{.name = "DateHeading",
+                  .formName = "Label00",
                   .left = 16,
                   .top = 8,
                   .caption = "日付",
                   .font = F::Heading,
                   .autoSize = true},
-    ControlLayout{.name = "Label01",
+    ControlLayout{.name = "TimeHeading",
+                  .formName = "Label01",
                   .left = 16,
                   .top = 80,
                   .caption = "時刻",
                   .font = F::Heading,
                   .autoSize = true},
-    ControlLayout{.name = "Label18",
+    ControlLayout{.name = "MoneyHeading",
+                  .formName = "Label18",
                   .left = 16,
                   .top = 144,
                   .caption = "所持金",
                   .font = F::Heading,
                   .autoSize = true},
-    ControlLayout{.name = "Label05",
+    ControlLayout{.name = "NameHeading",
+                  .formName = "Label05",
                   .left = 16,
                   .top = 176,
                   .caption = "名前",
                   .font = F::Heading,
                   .autoSize = true},
-    ControlLayout{.name = "Label04",
+    ControlLayout{.name = "MoodHeading",
+                  .formName = "Label04",
                   .left = 160,
                   .top = 8,
                   .caption = "気分値",
                   .font = F::Heading,
                   .autoSize = true},
-    ControlLayout{.name = "Label02",
+    ControlLayout{.name = "ItemsHeading",
+                  .formName = "Label02",
                   .left = 16,
                   .top = 216,
                   .caption = "持ち物",
@@ -99,7 +112,8 @@ const std::array kControls = {
                   .autoSize = true},
 
     // Date, time and money.
-    ControlLayout{.name = "MaskEdit14",
+    ControlLayout{.name = "MonthEdit",
+                  .formName = "MaskEdit14",
                   .left = 29,
                   .top = 32,
                   .width = 25,
@@ -107,7 +121,8 @@ const std::array kControls = {
                   .maxLength = 2,
                   .ime = kImeOff,
                   .tabOrder = 0},
-    ControlLayout{.name = "UpDown14",
+    ControlLayout{.name = "MonthSpin",
+                  .formName = "UpDown14",
                   .left = 56,
                   .top = 32,
                   .width = 16,
@@ -115,13 +130,15 @@ const std::array kControls = {
                   .min = 0,
                   .max = 13,
                   .increment = 1},
-    ControlLayout{.name = "Label14",
+    ControlLayout{.name = "MonthUnit",
+                  .formName = "Label14",
                   .left = 70,
                   .top = 36,
                   .caption = "月",
                   .font = F::Unit,
                   .autoSize = true},
-    ControlLayout{.name = "MaskEdit15",
+    ControlLayout{.name = "DayEdit",
+                  .formName = "MaskEdit15",
                   .left = 88,
                   .top = 32,
                   .width = 25,
@@ -129,7 +146,8 @@ const std::array kControls = {
                   .maxLength = 2,
                   .ime = kImeOff,
                   .tabOrder = 1},
-    ControlLayout{.name = "UpDown15",
+    ControlLayout{.name = "DaySpin",
+                  .formName = "UpDown15",
                   .left = 112,
                   .top = 32,
                   .width = 16,
@@ -137,13 +155,15 @@ const std::array kControls = {
                   .min = 0,
                   .max = 32,
                   .increment = 1},
-    ControlLayout{.name = "Label15",
+    ControlLayout{.name = "DayUnit",
+                  .formName = "Label15",
                   .left = 128,
                   .top = 36,
                   .caption = "日",
                   .font = F::Unit,
                   .autoSize = true},
-    ControlLayout{.name = "MaskEdit16",
+    ControlLayout{.name = "HourEdit",
+                  .formName = "MaskEdit16",
                   .left = 32,
                   .top = 104,
                   .width = 25,
@@ -151,7 +171,8 @@ const std::array kControls = {
                   .maxLength = 2,
                   .ime = kImeOff,
                   .tabOrder = 2},
-    ControlLayout{.name = "UpDown16",
+    ControlLayout{.name = "HourSpin",
+                  .formName = "UpDown16",
                   .left = 56,
                   .top = 104,
                   .width = 16,
@@ -159,13 +180,15 @@ const std::array kControls = {
                   .min = -1,
                   .max = 24,
                   .increment = 1},
-    ControlLayout{.name = "Label16",
+    ControlLayout{.name = "HourUnit",
+                  .formName = "Label16",
                   .left = 72,
                   .top = 108,
                   .caption = "時",
                   .font = F::Unit,
                   .autoSize = true},
-    ControlLayout{.name = "MaskEdit17",
+    ControlLayout{.name = "MinuteEdit",
+                  .formName = "MaskEdit17",
                   .left = 88,
                   .top = 104,
                   .width = 25,
@@ -173,7 +196,8 @@ const std::array kControls = {
                   .maxLength = 2,
                   .ime = kImeOff,
                   .tabOrder = 3},
-    ControlLayout{.name = "UpDown17",
+    ControlLayout{.name = "MinuteSpin",
+                  .formName = "UpDown17",
                   .left = 112,
                   .top = 104,
                   .width = 16,
@@ -181,13 +205,15 @@ const std::array kControls = {
                   .min = -1,
                   .max = 56,
                   .increment = 5},
-    ControlLayout{.name = "Label17",
+    ControlLayout{.name = "MinuteUnit",
+                  .formName = "Label17",
                   .left = 128,
                   .top = 108,
                   .caption = "分",
                   .font = F::Unit,
                   .autoSize = true},
-    ControlLayout{.name = "MaskEdit18",
+    ControlLayout{.name = "MoneyEdit",
+                  .formName = "MaskEdit18",
                   .left = 88,
                   .top = 144,
                   .width = 57,
@@ -195,7 +221,8 @@ const std::array kControls = {
                   .maxLength = 6,
                   .ime = kImeOff,
                   .tabOrder = 4},
-    ControlLayout{.name = "UpDown18",
+    ControlLayout{.name = "MoneySpin",
+                  .formName = "UpDown18",
                   .left = 144,
                   .top = 144,
                   .width = 16,
@@ -203,8 +230,14 @@ const std::array kControls = {
                   .min = 0,
                   .max = 9999,
                   .increment = 1},
-    ControlLayout{.name = "Label03", .left = 88, .top = 56, .autoSize = true, .opaque = true},
-    ControlLayout{.name = "MaskEdit00",
+    ControlLayout{.name = "WeekdayLabel",
+                  .formName = "Label03",
+                  .left = 88,
+                  .top = 56,
+                  .autoSize = true,
+                  .opaque = true},
+    ControlLayout{.name = "NameEdit",
+                  .formName = "MaskEdit00",
                   .left = 66,
                   .top = 176,
                   .width = 94,
@@ -229,14 +262,15 @@ const std::array kControls = {
     HEROINE(12, "ソラネ", 280, 132, 0, 0, 328, 353, 128, 16, 7, 3, 16),
     HEROINE(13, "ラネア", 280, 156, 0, 0, 328, 353, 152, 16, 1, 9, 17),
 
-    ControlLayout{.name = "Shape", .left = 13, .top = 208, .width = 356, .height = 1},
+    ControlLayout{
+        .name = "Divider", .formName = "Shape", .left = 13, .top = 208, .width = 356, .height = 1},
 
     // Inventory: five item rows in reading order, then the category buttons.
-    ITEM_ROW(19, 32, 240, 144, 18),
-    ITEM_ROW(20, 208, 240, 320, 19),
-    ITEM_ROW(21, 32, 264, 144, 20),
-    ITEM_ROW(22, 208, 264, 320, 21),
-    ITEM_ROW(23, 32, 288, 144, 22),
+    ITEM_ROW(1, 19, 32, 240, 144, 18),
+    ITEM_ROW(2, 20, 208, 240, 320, 19),
+    ITEM_ROW(3, 21, 32, 264, 144, 20),
+    ITEM_ROW(4, 22, 208, 264, 320, 21),
+    ITEM_ROW(5, 23, 32, 288, 144, 22),
     CATEGORY_BUTTON(1, 28, "本"),
     CATEGORY_BUTTON(2, 76, "ｵﾙｺﾞｰﾙ"),
     CATEGORY_BUTTON(3, 124, "ｱｲﾃﾑ"),
@@ -253,44 +287,60 @@ const std::array kControls = {
 #undef CATEGORY_BUTTON
 
 const std::array kMenu = {
-    MenuLayout{.name = "F1", .parent = "", .caption = "ファイル(&F)"},
-    MenuLayout{.name = "KO1",
-               .parent = "F1",
+    MenuLayout{.name = "FileMenu", .formName = "F1", .parent = "", .caption = "ファイル(&F)"},
+    MenuLayout{.name = "OpenCommand",
+               .formName = "KO1",
+               .parent = "FileMenu",
                .caption = "開く(&O)...",
                .hint = "セーブデータファイルを開きます"},
-    MenuLayout{.name = "KS1",
-               .parent = "F1",
+    MenuLayout{.name = "SaveAsCommand",
+               .formName = "KS1",
+               .parent = "FileMenu",
                .caption = "名前を付けて保存(&S)...",
                .hint = "現在のデータに名前を付けて保存します",
                .enabled = false},
-    MenuLayout{
-        .name = "KX1", .parent = "F1", .caption = "終了(&X)", .hint = "プログラムを終了します"},
-    MenuLayout{.name = "KS2",
+    MenuLayout{.name = "ExitCommand",
+               .formName = "KX1",
+               .parent = "FileMenu",
+               .caption = "終了(&X)",
+               .hint = "プログラムを終了します"},
+    MenuLayout{.name = "SizeMenu",
+               .formName = "KS2",
                .parent = "",
                .caption = "サイズ(&W)",
                .hint = "画面プロパティでのフォントサイズを指定します"},
-    MenuLayout{.name = "SmallFont",
-               .parent = "KS2",
+    MenuLayout{.name = "SmallFontCommand",
+               .formName = "SmallFont",
+               .parent = "SizeMenu",
                .caption = "Small Font(&S)",
                .hint = "フォントサイズが小さいフォントの時に指定します",
                .checked = true,
                .groupIndex = 1},
-    MenuLayout{.name = "LargeFont",
-               .parent = "KS2",
+    MenuLayout{.name = "LargeFontCommand",
+               .formName = "LargeFont",
+               .parent = "SizeMenu",
                .caption = "Large Font(&L)",
                .hint = "フォントサイズが大きいフォントの時に指定します",
                .groupIndex = 1},
-    MenuLayout{.name = "KM1",
+    MenuLayout{.name = "MusicCgMenu",
+               .formName = "KM1",
                .parent = "",
                .caption = "音楽＆ＣＧの指定(&M)",
                .hint = "音楽＆ＣＧモードの指定をします"},
-    MenuLayout{.name = "KONN1",
-               .parent = "KM1",
+    MenuLayout{.name = "EnableAllCommand",
+               .formName = "KONN1",
+               .parent = "MusicCgMenu",
                .caption = "使用可能にする(&N)...",
                .hint = "音楽室使用とすべてのキャラのＣＧを見られるようにします"},
-    MenuLayout{
-        .name = "KC1", .parent = "KM1", .caption = "クリア(&C)...", .hint = "データをクリアします"},
-    MenuLayout{.name = "KA1", .parent = "", .caption = "バージョン情報(&A)..."},
+    MenuLayout{.name = "ClearAllCommand",
+               .formName = "KC1",
+               .parent = "MusicCgMenu",
+               .caption = "クリア(&C)...",
+               .hint = "データをクリアします"},
+    MenuLayout{.name = "AboutCommand",
+               .formName = "KA1",
+               .parent = "",
+               .caption = "バージョン情報(&A)..."},
 };
 
 const std::array kDialogs = {
@@ -298,9 +348,32 @@ const std::array kDialogs = {
     DialogLayout{"SaveDialog", "セーブデータ|Flag0?"},
 };
 
+// The order in which the old window declared its controls, which is the order they are stacked
+// in (later ones on top).
+constexpr std::array<std::string_view, 85> kStackingOrder = {
+    "Heroine1Spin",    "HeroineLabel1",   "HeroineLabel3",   "HeroineLabel4",   "HeroineLabel5",
+    "HeroineLabel6",   "HeroineLabel7",   "HeroineLabel8",   "HeroineLabel9",   "HeroineLabel2",
+    "HeroineLabel10",  "HeroineLabel11",  "HeroineLabel12",  "Heroine2Spin",    "Heroine3Spin",
+    "Heroine4Spin",    "Heroine5Spin",    "Heroine6Spin",    "Heroine7Spin",    "Heroine8Spin",
+    "Heroine9Spin",    "Heroine10Spin",   "Heroine11Spin",   "Heroine12Spin",   "HeroineLabel13",
+    "Divider",         "MonthUnit",       "DayUnit",         "DaySpin",         "HourUnit",
+    "HourSpin",        "MinuteUnit",      "MinuteSpin",      "MoneyHeading",    "MoneySpin",
+    "ItemLabel1",      "Item1Spin",       "ItemLabel2",      "Item2Spin",       "ItemLabel3",
+    "Item3Spin",       "Heroine1Edit",    "Heroine2Edit",    "Heroine3Edit",    "Heroine4Edit",
+    "Heroine5Edit",    "Heroine6Edit",    "Heroine7Edit",    "Heroine8Edit",    "Heroine9Edit",
+    "Heroine10Edit",   "Heroine11Edit",   "Heroine12Edit",   "Heroine13Edit",   "MonthEdit",
+    "DayEdit",         "HourEdit",        "MinuteEdit",      "MoneyEdit",       "Item1Edit",
+    "Item2Edit",       "Item3Edit",       "Heroine13Spin",   "MonthSpin",       "StatusBar",
+    "MoodHeading",     "DateHeading",     "TimeHeading",     "ItemsHeading",    "WeekdayLabel",
+    "ItemLabel4",      "Item4Edit",       "Item4Spin",       "ItemLabel5",      "Item5Edit",
+    "Item5Spin",       "CategoryButton1", "CategoryButton2", "CategoryButton3", "CategoryButton4",
+    "CategoryButton5", "CategoryButton6", "CategoryButton7", "NameEdit",        "NameHeading",
+};
+
 }  // namespace
 
 const WindowLayout& MainWindowLayout() { return kWindow; }
+std::span<const std::string_view> MainWindowStackingOrder() { return kStackingOrder; }
 std::span<const ControlLayout> MainWindowControls() { return kControls; }
 std::span<const MenuLayout> MainWindowMenu() { return kMenu; }
 std::span<const DialogLayout> MainWindowDialogs() { return kDialogs; }

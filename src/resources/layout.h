@@ -19,13 +19,14 @@ enum class LayoutFont {
 
 struct ControlLayout {
   std::string_view name;
+  std::string_view formName;  // the old window's name for the control
   int left = 0, top = 0, width = 0, height = 0;
   std::string_view caption = {};
   LayoutFont font = LayoutFont::Window;
   bool autoSize = false;
   int maxLength = 0;
   TImeMode ime = TImeMode::DontCare;
-  int tabOrder = -1;  // edit boxes only
+  int tabOrder = -1;                    // edit boxes only
   int min = 0, max = 0, increment = 1;  // spinners only
   int groupIndex = 0;                   // speed buttons only
   bool opaque = false;                  // labels painted in the window's colour
@@ -33,7 +34,8 @@ struct ControlLayout {
 
 struct MenuLayout {
   std::string_view name;
-  std::string_view parent;  // empty: on the menu bar
+  std::string_view formName;  // the old window's name for the entry
+  std::string_view parent;    // empty: on the menu bar
   std::string_view caption;
   std::string_view hint = {};
   bool enabled = true;
@@ -56,6 +58,8 @@ const WindowLayout& MainWindowLayout();
 std::span<const ControlLayout> MainWindowControls();
 std::span<const MenuLayout> MainWindowMenu();
 std::span<const DialogLayout> MainWindowDialogs();
+// The controls by name, bottom first: the order the old window declared them in.
+std::span<const std::string_view> MainWindowStackingOrder();
 
 // The font of a layout row, as the controls hold it (name in code page 932).
 TFont FontOf(LayoutFont font);

@@ -51,8 +51,8 @@ class DialogPresetKeeper {
 
 }  // namespace
 
-void TForm1::KONN1Click(TObject*) { RewriteFlagFile(1); }
-void TForm1::KC1Click(TObject*) { RewriteFlagFile(0); }
+void TForm1::OnEnableAll(TObject*) { RewriteFlagFile(1); }
+void TForm1::OnClearAll(TObject*) { RewriteFlagFile(0); }
 
 void TForm1::RewriteFlagFile(uint8_t value) {
   OpenDialog.SetInitialDir(SaveFolder);

@@ -24,7 +24,7 @@ void ShowStored(TMaskEdit& edit, TUpDown& spinner, const AnsiString& text, int v
 
 }  // namespace
 
-void TForm1::KO1Click(TObject* sender) {
+void TForm1::OnOpen(TObject*) {
   OpenDialog.SetInitialDir(SaveFolder);
   if (!OpenDialog.Execute()) return;
   const AnsiString path = OpenDialog.FileName();
@@ -47,7 +47,7 @@ void TForm1::KO1Click(TObject* sender) {
   if (IsFlagFile(bytes)) {
     ApplyPathSplit(path, SaveFolder, SaveFileName);
     ShowFileError(kNoSaveData);
-    KS1.SetEnabled(false);
+    SaveAsCommand.SetEnabled(false);
     Image.clear();
     Image.shrink_to_fit();
     ImageSize = 0;
@@ -67,46 +67,42 @@ void TForm1::KO1Click(TObject* sender) {
 
   SaveLoaded = true;
   ItemRowsLive = false;
-  MaskEdit00.SetFocus();
+  NameEdit.SetFocus();
 
-  const std::array<TMaskEdit*, 23> edits = PairEdits();
-  const std::array<TUpDown*, 23> spinners = PairSpinners();
   for (int k = 0; k < kSaveLayout.heroineCount; ++k) {
     const uint16_t word = ReadUnsigned(Image, HeroineField(kSaveLayout.heroineRead, k));
-    TUpDown& spinner = *spinners[static_cast<size_t>(k)];
-    ShowStored(*edits[static_cast<size_t>(k)], spinner, std::to_string(word), word, spinner.Min(),
-               spinner.Max());
+    FieldPair& pair = HeroineFields[static_cast<size_t>(k)];
+    ShowStored(pair.Edit, pair.Spin, std::to_string(word), word, pair.Spin.Min(), pair.Spin.Max());
   }
 
   // Month and day: the spinners' ends are wrap-around sentinels, one step outside the range.
   const uint16_t date = ReadUnsigned(Image, kSaveLayout.date);
   int month = date / 100;
   if (month > 12) month -= 12;
-  ShowStored(MaskEdit14, UpDown14, std::to_string(month), month, UpDown14.Min() + 1,
-             UpDown14.Max() - 1);
+  ShowStored(Month.Edit, Month.Spin, std::to_string(month), month, Month.Spin.Min() + 1,
+             Month.Spin.Max() - 1);
   const int day = date % 100;
-  ShowStored(MaskEdit15, UpDown15, std::to_string(day), day, UpDown15.Min() + 1,
-             UpDown15.Max() - 1);
+  ShowStored(Day.Edit, Day.Spin, std::to_string(day), day, Day.Spin.Min() + 1, Day.Spin.Max() - 1);
   // The saved weekday wins over the one the day's rule just computed.
   WeekdayValue = ReadSigned(Image, kSaveLayout.weekdayRead);
 
   const uint16_t time = ReadUnsigned(Image, kSaveLayout.time);
   const int hour = time / 100;
-  ShowStored(MaskEdit16, UpDown16, std::to_string(hour), hour, UpDown16.Min() + 1,
-             UpDown16.Max() - 1);
+  ShowStored(Hour.Edit, Hour.Spin, std::to_string(hour), hour, Hour.Spin.Min() + 1,
+             Hour.Spin.Max() - 1);
   const int minute = time % 100;
-  ShowStored(MaskEdit17, UpDown17, std::to_string(minute), minute, UpDown17.Min() + 1,
-             UpDown17.Max() - 1);
+  ShowStored(Minute.Edit, Minute.Spin, std::to_string(minute), minute, Minute.Spin.Min() + 1,
+             Minute.Spin.Max() - 1);
 
   const uint16_t money = ReadUnsigned(Image, kSaveLayout.money);
-  ShowStored(MaskEdit18, UpDown18, std::to_string(money * 100), money, UpDown18.Min(),
-             UpDown18.Max());
+  ShowStored(Money.Edit, Money.Spin, std::to_string(money * 100), money, Money.Spin.Min(),
+             Money.Spin.Max());
 
   const auto nameBegin = Image.begin() + kSaveLayout.name.offset;
   const auto nameEnd = std::find(nameBegin, nameBegin + kSaveLayout.name.width, uint8_t{0});
-  MaskEdit00.SetText(AnsiString(nameBegin, nameEnd));
+  NameEdit.SetText(AnsiString(nameBegin, nameEnd));
 
-  MaskEdit14.SetFocus();
+  Month.Edit.SetFocus();
 
   for (size_t category = 0; category < ItemSlots.size(); ++category) {
     for (size_t slot = 0; slot < static_cast<size_t>(ItemCounts[category]); ++slot) {
@@ -116,10 +112,10 @@ void TForm1::KO1Click(TObject* sender) {
 
   // The first category: ItemRowsLive is still clear, so the rows of the save held before are
   // not stored into the new image.
-  SpeedButton1Click(sender);
-  SpeedButton1.SetDown(true);
+  OnCategory(0);
+  CategoryButtons[0].SetDown(true);
   ItemRowsLive = true;
 
-  KS1.SetEnabled(true);
+  SaveAsCommand.SetEnabled(true);
   SetCaption(Sjis("Tolvane for Windows95 ｴﾃﾞｨﾀ ") + path);
 }

@@ -38,7 +38,7 @@ size_t FittingBytes(const AnsiString& name, size_t limit) {
 
 }  // namespace
 
-void TForm1::KS1Click(TObject*) {
+void TForm1::OnSaveAs(TObject*) {
   // Enabled only while an image is held; anything smaller could not take the fields.
   if (Image.size() < kSaveLayout.minimumSize || ImageSize > Image.size()) return;
 
@@ -98,18 +98,18 @@ void TForm1::KS1Click(TObject*) {
 
   for (int k = 0; k < kSaveLayout.heroineCount; ++k) {
     WriteNumber(Image, HeroineField(kSaveLayout.heroineWritten, k),
-                PairSpinners()[static_cast<size_t>(k)]->Position());
+                HeroineFields[static_cast<size_t>(k)].Spin.Position());
   }
-  int month = UpDown14.Position();
+  int month = Month.Spin.Position();
   if (month < 4) month += 12;  // January to March follow December in the game's year
-  WriteNumber(Image, kSaveLayout.date, UpDown15.Position() + month * 100);
+  WriteNumber(Image, kSaveLayout.date, Day.Spin.Position() + month * 100);
   WriteNumber(Image, kSaveLayout.weekdayWritten, WeekdayValue);
-  WriteNumber(Image, kSaveLayout.time, UpDown16.Position() * 100 + UpDown17.Position());
-  WriteNumber(Image, kSaveLayout.money, UpDown18.Position());
+  WriteNumber(Image, kSaveLayout.time, Hour.Spin.Position() * 100 + Minute.Spin.Position());
+  WriteNumber(Image, kSaveLayout.money, Money.Spin.Position());
 
   // The box takes 16 bytes from the user; a longer text written by the program is cut
   // between characters. The bytes after the NUL keep the old name's tail.
-  const AnsiString& name = MaskEdit00.Text();
+  const AnsiString& name = NameEdit.Text();
   const size_t nameLength = FittingBytes(name, kSaveLayout.name.width);
   std::copy_n(name.begin(), nameLength, Image.begin() + kSaveLayout.name.offset);
   Image.at(kSaveLayout.name.offset + nameLength) = 0;

@@ -77,24 +77,24 @@ class CliAgreementTest : public QObject {
     TForm1& f = *editor->form;
     // Clamped, wrapped, following the month, in several categories, and the name.
     const std::vector<Entry> entries = {
-        {nullptr, &f.MaskEdit14, "1", "month=1"},
-        {nullptr, &f.MaskEdit15, "31", "day=31"},
-        {nullptr, &f.MaskEdit14, "2", "month=2"},
-        {nullptr, &f.MaskEdit16, "99", "hour=99"},
-        {nullptr, &f.MaskEdit17, "57", "minute=57"},
-        {nullptr, &f.MaskEdit18, "98765", "money=98765"},
-        {nullptr, &f.MaskEdit00, QStringLiteral("アキラ"), "name=アキラ"},
-        {nullptr, &f.MaskEdit1, "300", "heroine1=300"},
-        {nullptr, &f.MaskEdit13, "000000042", "heroine13=000000042"},
-        {&f.SpeedButton1, &f.MaskEdit21, "20", "item3=20"},
-        {&f.SpeedButton5, &f.MaskEdit19, "7", "item16=7"},
-        {&f.SpeedButton7, &f.MaskEdit20, "9", "item24=9"},
-        {&f.SpeedButton1, &f.MaskEdit19, "", "item1="},
+        {nullptr, &f.Month.Edit, "1", "month=1"},
+        {nullptr, &f.Day.Edit, "31", "day=31"},
+        {nullptr, &f.Month.Edit, "2", "month=2"},
+        {nullptr, &f.Hour.Edit, "99", "hour=99"},
+        {nullptr, &f.Minute.Edit, "57", "minute=57"},
+        {nullptr, &f.Money.Edit, "98765", "money=98765"},
+        {nullptr, &f.NameEdit, QStringLiteral("アキラ"), "name=アキラ"},
+        {nullptr, &f.HeroineFields[0].Edit, "300", "heroine1=300"},
+        {nullptr, &f.HeroineFields[12].Edit, "000000042", "heroine13=000000042"},
+        {&f.CategoryButtons[0], &f.ItemRows[2].Edit, "20", "item3=20"},
+        {&f.CategoryButtons[4], &f.ItemRows[0].Edit, "7", "item16=7"},
+        {&f.CategoryButtons[6], &f.ItemRows[1].Edit, "9", "item24=9"},
+        {&f.CategoryButtons[0], &f.ItemRows[0].Edit, "", "item1="},
     };
 
     dialogs.answer = Utf8ToCp932(viaWindow.toStdString());
-    window->ActionFor(&f.KO1)->trigger();
-    QVERIFY(f.KS1.Enabled());
+    window->ActionFor(&f.OpenCommand)->trigger();
+    QVERIFY(f.SaveAsCommand.Enabled());
     for (const Entry& entry : entries) {
       if (entry.button) {
         QTest::mouseClick(window->WidgetFor(entry.button), Qt::LeftButton);
@@ -108,7 +108,7 @@ class CliAgreementTest : public QObject {
       QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     }
     dialogs.answer = Utf8ToCp932(viaWindow.toStdString());
-    window->ActionFor(&f.KS1)->trigger();
+    window->ActionFor(&f.SaveAsCommand)->trigger();
     QCOMPARE(boxes.shown, 0);
 
     editor.reset();

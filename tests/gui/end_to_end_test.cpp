@@ -246,7 +246,7 @@ QString Differences(const QByteArray& actual, const QByteArray& expected) {
 // What went wrong, or nothing.
 QString OpenThroughTheDialog(DialogEditor& editor, const QString& path) {
   ModalScript script({FileDialogStep(QFileDialog::AcceptOpen, {}, {}, path)});
-  editor.window->ActionFor(&editor.form->KO1)->trigger();
+  editor.window->ActionFor(&editor.form->OpenCommand)->trigger();
   if (!script.Errors().isEmpty()) return script.Errors();
   if (script.StepsDone() != 1) return QStringLiteral("the open dialog was not answered");
   if (!editor.Reactivate()) return QStringLiteral("the window did not become active again");
@@ -280,25 +280,25 @@ class EndToEndTest : public QObject {
     const QString opened = OpenThroughTheDialog(editor, path);
     QVERIFY2(opened.isEmpty(), qPrintable(opened));
 
-    QCOMPARE(editor.Edit(form.MaskEdit14)->text(), QStringLiteral("2"));
-    QCOMPARE(editor.Edit(form.MaskEdit15)->text(), QStringLiteral("14"));
-    QCOMPARE(editor.Label(form.Label03)->text(), QStringLiteral("（金曜日）"));
-    QCOMPARE(editor.Edit(form.MaskEdit16)->text(), QStringLiteral("16"));
-    QCOMPARE(editor.Edit(form.MaskEdit17)->text(), QStringLiteral("45"));
-    QCOMPARE(editor.Edit(form.MaskEdit18)->text(), QStringLiteral("123400"));
-    QCOMPARE(editor.Edit(form.MaskEdit00)->text(), QStringLiteral("ユウキ"));
-    QCOMPARE(editor.Edit(form.MaskEdit1)->text(), QStringLiteral("128"));
-    QCOMPARE(editor.Edit(form.MaskEdit12)->text(), QStringLiteral("255"));
-    QCOMPARE(editor.Label(form.Label19)->text(), QStringLiteral("月夜の詩集"));
-    QCOMPARE(editor.Edit(form.MaskEdit19)->text(), QStringLiteral("3"));
-    QVERIFY(editor.window->ActionFor(&form.KS1)->isEnabled());
+    QCOMPARE(editor.Edit(form.Month.Edit)->text(), QStringLiteral("2"));
+    QCOMPARE(editor.Edit(form.Day.Edit)->text(), QStringLiteral("14"));
+    QCOMPARE(editor.Label(form.WeekdayLabel)->text(), QStringLiteral("（金曜日）"));
+    QCOMPARE(editor.Edit(form.Hour.Edit)->text(), QStringLiteral("16"));
+    QCOMPARE(editor.Edit(form.Minute.Edit)->text(), QStringLiteral("45"));
+    QCOMPARE(editor.Edit(form.Money.Edit)->text(), QStringLiteral("123400"));
+    QCOMPARE(editor.Edit(form.NameEdit)->text(), QStringLiteral("ユウキ"));
+    QCOMPARE(editor.Edit(form.HeroineFields[0].Edit)->text(), QStringLiteral("128"));
+    QCOMPARE(editor.Edit(form.HeroineFields[11].Edit)->text(), QStringLiteral("255"));
+    QCOMPARE(editor.Label(form.ItemLabels[0])->text(), QStringLiteral("月夜の詩集"));
+    QCOMPARE(editor.Edit(form.ItemRows[0].Edit)->text(), QStringLiteral("3"));
+    QVERIFY(editor.window->ActionFor(&form.SaveAsCommand)->isEnabled());
     QCOMPARE(editor.window->windowTitle(), QStringLiteral("Tolvane for Windows95 ｴﾃﾞｨﾀ ") + path);
 
     // The date: 31 March, then the month's up arrow: April has 30 days.
-    QLineEdit* month = editor.Edit(form.MaskEdit14);
-    QLineEdit* day = editor.Edit(form.MaskEdit15);
-    QLabel* weekday = editor.Label(form.Label03);
-    QWidget* monthSpinner = editor.Widget(form.UpDown14);
+    QLineEdit* month = editor.Edit(form.Month.Edit);
+    QLineEdit* day = editor.Edit(form.Day.Edit);
+    QLabel* weekday = editor.Label(form.WeekdayLabel);
+    QWidget* monthSpinner = editor.Widget(form.Month.Spin);
     QVERIFY(TypeOver(month, QStringLiteral("3")));
     QVERIFY(TypeOver(day, QStringLiteral("31")));
     QCOMPARE(day->text(), QStringLiteral("31"));
@@ -314,20 +314,20 @@ class EndToEndTest : public QObject {
     QCOMPARE(weekday->text(), QStringLiteral("（日曜日）"));
 
     // A heroine value past its range is held to 255.
-    QLineEdit* heroine = editor.Edit(form.MaskEdit1);
+    QLineEdit* heroine = editor.Edit(form.HeroineFields[0].Edit);
     QVERIFY(TypeOver(heroine, QStringLiteral("300")));
     QCOMPARE(heroine->text(), QStringLiteral("255"));
 
     // The minute's up arrow goes from 55 round to 0.
-    QLineEdit* minute = editor.Edit(form.MaskEdit17);
-    QWidget* minuteSpinner = editor.Widget(form.UpDown17);
+    QLineEdit* minute = editor.Edit(form.Minute.Edit);
+    QWidget* minuteSpinner = editor.Widget(form.Minute.Spin);
     QVERIFY(TypeOver(minute, QStringLiteral("55")));
     QCOMPARE(minute->text(), QStringLiteral("55"));
     ClickAt(minuteSpinner, UpperHalf(minuteSpinner));
     QCOMPARE(minute->text(), QStringLiteral("0"));
 
     // Money: the first digit typed over, then one step of 100 with the up arrow.
-    QLineEdit* money = editor.Edit(form.MaskEdit18);
+    QLineEdit* money = editor.Edit(form.Money.Edit);
     Click(money);
     QCOMPARE(QApplication::focusWidget(), money);
     QTest::keyClick(money, Qt::Key_Home);
@@ -335,12 +335,12 @@ class EndToEndTest : public QObject {
     QCOMPARE(money->selectedText(), QStringLiteral("1"));
     QTest::keyClicks(money, QStringLiteral("9"));
     QCOMPARE(money->text(), QStringLiteral("923400"));
-    QWidget* moneySpinner = editor.Widget(form.UpDown18);
+    QWidget* moneySpinner = editor.Widget(form.Money.Spin);
     ClickAt(moneySpinner, UpperHalf(moneySpinner));
     QCOMPARE(money->text(), QStringLiteral("923500"));
 
     // The name: two keys that carry their character, then an input method's commit.
-    QLineEdit* name = editor.Edit(form.MaskEdit00);
+    QLineEdit* name = editor.Edit(form.NameEdit);
     QVERIFY(SelectAllByClicking(name));
     SendCharacter(name, QStringLiteral("ア"));
     SendCharacter(name, QStringLiteral("キ"));
@@ -349,32 +349,32 @@ class EndToEndTest : public QObject {
     QCOMPARE(money->text(), QStringLiteral("923500"));  // the name shares the money's rule
 
     // Items: 薬, two counts (one held to 15); その他, one count; back to 薬, kept.
-    Click(editor.Widget(form.SpeedButton5));
-    QCOMPARE(editor.Label(form.Label19)->text(), QStringLiteral("喉の薬"));
-    QCOMPARE(editor.Label(form.Label21)->text(), QStringLiteral("熱の薬"));
-    QCOMPARE(editor.Edit(form.MaskEdit19)->text(), QStringLiteral("3"));
-    QCOMPARE(editor.Edit(form.MaskEdit21)->text(), QStringLiteral("0"));
-    QVERIFY(editor.Edit(form.MaskEdit22)->isHidden());
-    QVERIFY(TypeOver(editor.Edit(form.MaskEdit19), QStringLiteral("20")));
-    QCOMPARE(editor.Edit(form.MaskEdit19)->text(), QStringLiteral("15"));
-    QVERIFY(TypeOver(editor.Edit(form.MaskEdit21), QStringLiteral("12")));
-    QCOMPARE(editor.Edit(form.MaskEdit21)->text(), QStringLiteral("12"));
+    Click(editor.Widget(form.CategoryButtons[4]));
+    QCOMPARE(editor.Label(form.ItemLabels[0])->text(), QStringLiteral("喉の薬"));
+    QCOMPARE(editor.Label(form.ItemLabels[2])->text(), QStringLiteral("熱の薬"));
+    QCOMPARE(editor.Edit(form.ItemRows[0].Edit)->text(), QStringLiteral("3"));
+    QCOMPARE(editor.Edit(form.ItemRows[2].Edit)->text(), QStringLiteral("0"));
+    QVERIFY(editor.Edit(form.ItemRows[3].Edit)->isHidden());
+    QVERIFY(TypeOver(editor.Edit(form.ItemRows[0].Edit), QStringLiteral("20")));
+    QCOMPARE(editor.Edit(form.ItemRows[0].Edit)->text(), QStringLiteral("15"));
+    QVERIFY(TypeOver(editor.Edit(form.ItemRows[2].Edit), QStringLiteral("12")));
+    QCOMPARE(editor.Edit(form.ItemRows[2].Edit)->text(), QStringLiteral("12"));
 
-    Click(editor.Widget(form.SpeedButton7));
-    QCOMPARE(editor.Label(form.Label20)->text(), QStringLiteral("古い鍵"));
-    QCOMPARE(editor.Edit(form.MaskEdit20)->text(), QStringLiteral("1"));
-    QVERIFY(TypeOver(editor.Edit(form.MaskEdit20), QStringLiteral("7")));
+    Click(editor.Widget(form.CategoryButtons[6]));
+    QCOMPARE(editor.Label(form.ItemLabels[1])->text(), QStringLiteral("古い鍵"));
+    QCOMPARE(editor.Edit(form.ItemRows[1].Edit)->text(), QStringLiteral("1"));
+    QVERIFY(TypeOver(editor.Edit(form.ItemRows[1].Edit), QStringLiteral("7")));
 
-    Click(editor.Widget(form.SpeedButton5));
-    QCOMPARE(editor.Edit(form.MaskEdit19)->text(), QStringLiteral("15"));
-    QCOMPARE(editor.Edit(form.MaskEdit20)->text(), QStringLiteral("1"));
-    QCOMPARE(editor.Edit(form.MaskEdit21)->text(), QStringLiteral("12"));
+    Click(editor.Widget(form.CategoryButtons[4]));
+    QCOMPARE(editor.Edit(form.ItemRows[0].Edit)->text(), QStringLiteral("15"));
+    QCOMPARE(editor.Edit(form.ItemRows[1].Edit)->text(), QStringLiteral("1"));
+    QCOMPARE(editor.Edit(form.ItemRows[2].Edit)->text(), QStringLiteral("12"));
 
     // File > Save As: the dialog offers the opened file; accepting it writes with no message.
     {
       ModalScript script(
           {FileDialogStep(QFileDialog::AcceptSave, folder.path(), QStringLiteral("Flag01"), {})});
-      editor.window->ActionFor(&form.KS1)->trigger();
+      editor.window->ActionFor(&form.SaveAsCommand)->trigger();
       QVERIFY2(script.Errors().isEmpty(), qPrintable(script.Errors()));
       QCOMPARE(script.StepsDone(), 1);
     }
@@ -411,23 +411,23 @@ class EndToEndTest : public QObject {
     QVERIFY(editor.ShowActive());
     const QString opened = OpenThroughTheDialog(editor, path);
     QVERIFY2(opened.isEmpty(), qPrintable(opened));
-    QVERIFY(TypeOver(editor.Edit(form.MaskEdit1), QStringLiteral("9")));
+    QVERIFY(TypeOver(editor.Edit(form.HeroineFields[0].Edit), QStringLiteral("9")));
     const QString title = editor.window->windowTitle();
 
     {
       ModalScript script({FileDialogStep(QFileDialog::AcceptSave, folder.path(),
                                          QStringLiteral("Flag01"), QStringLiteral("Flag05")),
                           ErrorBoxStep(QStringLiteral("ファイルが開けません"))});
-      editor.window->ActionFor(&form.KS1)->trigger();
+      editor.window->ActionFor(&form.SaveAsCommand)->trigger();
       QVERIFY2(script.Errors().isEmpty(), qPrintable(script.Errors()));
       QCOMPARE(script.StepsDone(), 2);
     }
 
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("Flag01")});
     QCOMPARE(ReadAll(path), sample);
-    QVERIFY(editor.window->ActionFor(&form.KS1)->isEnabled());
+    QVERIFY(editor.window->ActionFor(&form.SaveAsCommand)->isEnabled());
     QCOMPARE(editor.window->windowTitle(), title);
-    QCOMPARE(editor.Edit(form.MaskEdit1)->text(), QStringLiteral("9"));
+    QCOMPARE(editor.Edit(form.HeroineFields[0].Edit)->text(), QStringLiteral("9"));
   }
 
  private:

@@ -75,7 +75,7 @@ class MainWindowTest : public QObject {
 
   void typedDigitsReachTheControl() {
     Editor editor;
-    TMaskEdit& month = editor.form->MaskEdit14;
+    TMaskEdit& month = editor.form->Month.Edit;
     QList<QByteArray> seen;
     month.OnChange = [&](TObject*) { seen << Bytes(month.Text()); };
     EditBox* box = editor.Edit(month);
@@ -89,7 +89,7 @@ class MainWindowTest : public QObject {
 
   void programTextShowsWithoutEcho() {
     Editor editor;
-    TMaskEdit& day = editor.form->MaskEdit15;
+    TMaskEdit& day = editor.form->Day.Edit;
     int changes = 0;
     day.OnChange = [&](TObject*) { ++changes; };
     day.SetText("31");
@@ -103,13 +103,13 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("heroine box stops at 3")
-        << "MaskEdit1" << QByteArray() << "1234" << QByteArray("123");
+        << "Heroine1Edit" << QByteArray() << "1234" << QByteArray("123");
     QTest::newRow("heroine 13 takes 9")
-        << "MaskEdit13" << QByteArray() << "12345678901" << QByteArray("123456789");
+        << "Heroine13Edit" << QByteArray() << "12345678901" << QByteArray("123456789");
     QTest::newRow("money takes 6")
-        << "MaskEdit18" << QByteArray() << "1234567" << QByteArray("123456");
+        << "MoneyEdit" << QByteArray() << "1234567" << QByteArray("123456");
     QTest::newRow("longer program text is not cut, nor grown")
-        << "MaskEdit1" << QByteArray("1000") << "5" << QByteArray("1000");
+        << "Heroine1Edit" << QByteArray("1000") << "5" << QByteArray("1000");
   }
 
   void typingKeepsWithinMaxLength() {
@@ -133,7 +133,7 @@ class MainWindowTest : public QObject {
 
   void deletingFromAnOverlongTextIsAllowed() {
     Editor editor;
-    TMaskEdit& heroine = editor.form->MaskEdit1;
+    TMaskEdit& heroine = editor.form->HeroineFields[0].Edit;
     heroine.OnChange = nullptr;
     heroine.SetText("1000");
     EditBox* box = editor.Edit(heroine);
@@ -144,10 +144,11 @@ class MainWindowTest : public QObject {
 
   void japaneseNameArrivesAsCp932() {
     Editor editor;
-    TMaskEdit& name = editor.form->MaskEdit00;
+    TMaskEdit& name = editor.form->NameEdit;
     EditBox* box = editor.Edit(name);
     QVERIFY(box->testAttribute(Qt::WA_InputMethodEnabled));
-    QVERIFY(!editor.Edit(editor.form->MaskEdit1)->testAttribute(Qt::WA_InputMethodEnabled));
+    QVERIFY(
+        !editor.Edit(editor.form->HeroineFields[0].Edit)->testAttribute(Qt::WA_InputMethodEnabled));
 
     SendCharacter(box, QStringLiteral("ア"));
     QCOMPARE(Bytes(name.Text()), SjisBytes("ア"));
@@ -162,7 +163,7 @@ class MainWindowTest : public QObject {
 
   void nameLimitCountsCp932Bytes() {
     Editor editor;
-    TMaskEdit& name = editor.form->MaskEdit00;
+    TMaskEdit& name = editor.form->NameEdit;
     EditBox* box = editor.Edit(name);
     CommitText(box, QStringLiteral("あいうえおかきく"));  // 8 characters, 16 bytes
     QCOMPARE(name.Text().size(), size_t{16});
@@ -176,7 +177,7 @@ class MainWindowTest : public QObject {
 
   void undecodableNameBytesSurviveEdits() {
     Editor editor;
-    TMaskEdit& name = editor.form->MaskEdit00;
+    TMaskEdit& name = editor.form->NameEdit;
     int changes = 0;
     name.OnChange = [&](TObject*) { ++changes; };
     name.SetText(
@@ -200,7 +201,7 @@ class MainWindowTest : public QObject {
 
   void arrowClickStepsByIncrement() {
     Editor editor;
-    TUpDown& spinner = editor.form->UpDown12;  // increment 7
+    TUpDown& spinner = editor.form->HeroineFields[11].Spin;  // increment 7
     int clicks = 0;
     spinner.OnClick = [&](TObject*, TUDBtnType) { ++clicks; };
     SpinnerView* view = editor.Spinner(spinner);
@@ -219,7 +220,7 @@ class MainWindowTest : public QObject {
 
   void heldArrowRepeats() {
     Editor editor;
-    TUpDown& spinner = editor.form->UpDown1;
+    TUpDown& spinner = editor.form->HeroineFields[0].Spin;
     int clicks = 0;
     spinner.OnClick = [&](TObject*, TUDBtnType) { ++clicks; };
     QVERIFY(editor.ShowActive());
@@ -237,15 +238,15 @@ class MainWindowTest : public QObject {
     Editor editor;
     TForm1& form = *editor.form;
     int fifthClicks = 0;
-    form.SpeedButton5.OnClick = [&](TObject*) { ++fifthClicks; };
-    form.SpeedButton3.OnClick = nullptr;
-    QToolButton* third = editor.Button(form.SpeedButton3);
-    QToolButton* fifth = editor.Button(form.SpeedButton5);
+    form.CategoryButtons[4].OnClick = [&](TObject*) { ++fifthClicks; };
+    form.CategoryButtons[2].OnClick = nullptr;
+    QToolButton* third = editor.Button(form.CategoryButtons[2]);
+    QToolButton* fifth = editor.Button(form.CategoryButtons[4]);
     QCOMPARE(third->text(), QStringLiteral("ｱｲﾃﾑ"));
     QVERIFY(!third->isChecked());
 
     QTest::mouseClick(third, Qt::LeftButton);
-    QVERIFY(form.SpeedButton3.Down());
+    QVERIFY(form.CategoryButtons[2].Down());
     QVERIFY(third->isChecked());
     QTest::mouseClick(fifth, Qt::LeftButton);
     QVERIFY(fifth->isChecked());
@@ -254,8 +255,8 @@ class MainWindowTest : public QObject {
     QVERIFY(fifth->isChecked());
     QCOMPARE(fifthClicks, 2);
 
-    form.SpeedButton1.SetDown(true);  // from code
-    QVERIFY(editor.Button(form.SpeedButton1)->isChecked());
+    form.CategoryButtons[0].SetDown(true);  // from code
+    QVERIFY(editor.Button(form.CategoryButtons[0])->isChecked());
     QVERIFY(!fifth->isChecked());
     QCOMPARE(fifthClicks, 2);
   }
@@ -267,15 +268,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(editor.Status()->text(), QString());
 
     // Opened from the keyboard, the menu highlights its first entry.
-    QMenu* file = editor.window->MenuFor(&form.F1);
+    QMenu* file = editor.window->MenuFor(&form.FileMenu);
     QTest::keyClick(editor.window.get(), Qt::Key_F, Qt::AltModifier);
     QTRY_VERIFY(file->isVisible());
-    QCOMPARE(file->activeAction(), editor.window->ActionFor(&form.KO1));
+    QCOMPARE(file->activeAction(), editor.window->ActionFor(&form.OpenCommand));
     QCOMPARE(editor.Status()->text(), QStringLiteral("セーブデータファイルを開きます"));
     QCOMPARE(Bytes(form.StatusBar.SimpleText()), SjisBytes("セーブデータファイルを開きます"));
 
     // A highlight by the mouse does the same.
-    QAction* exitAction = editor.window->ActionFor(&form.KX1);
+    QAction* exitAction = editor.window->ActionFor(&form.ExitCommand);
     QTest::mouseMove(file, file->actionGeometry(exitAction).center());
     QTRY_COMPARE(editor.Status()->text(), QStringLiteral("プログラムを終了します"));
 
@@ -288,10 +289,11 @@ class MainWindowTest : public QObject {
   void menuTitleWithOpenSubmenuShowsItsHint_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("File has none") << "F1" << QString();
-    QTest::newRow("Size") << "KS2"
+    QTest::newRow("File has none") << "FileMenu" << QString();
+    QTest::newRow("Size") << "SizeMenu"
                           << QStringLiteral("画面プロパティでのフォントサイズを指定します");
-    QTest::newRow("Music & CG") << "KM1" << QStringLiteral("音楽＆ＣＧモードの指定をします");
+    QTest::newRow("Music & CG") << "MusicCgMenu"
+                                << QStringLiteral("音楽＆ＣＧモードの指定をします");
   }
 
   void menuTitleWithOpenSubmenuShowsItsHint() {
@@ -313,28 +315,28 @@ class MainWindowTest : public QObject {
   void menuMirrorsEnabledAndCheckMarks() {
     Editor editor;
     TForm1& form = *editor.form;
-    QAction* saveAs = editor.window->ActionFor(&form.KS1);
-    QAction* small = editor.window->ActionFor(&form.SmallFont);
-    QAction* large = editor.window->ActionFor(&form.LargeFont);
+    QAction* saveAs = editor.window->ActionFor(&form.SaveAsCommand);
+    QAction* small = editor.window->ActionFor(&form.SmallFontCommand);
+    QAction* large = editor.window->ActionFor(&form.LargeFontCommand);
     QCOMPARE(saveAs->text(), QStringLiteral("名前を付けて保存(&S)..."));
     QVERIFY(!saveAs->isEnabled());
     QVERIFY(small->isCheckable() && small->isChecked());
     QVERIFY(large->isCheckable() && !large->isChecked());
-    QVERIFY(!editor.window->ActionFor(&form.KO1)->isCheckable());
+    QVERIFY(!editor.window->ActionFor(&form.OpenCommand)->isCheckable());
     QVERIFY(saveAs->shortcut().isEmpty());
 
-    form.KS1.SetEnabled(true);
+    form.SaveAsCommand.SetEnabled(true);
     QVERIFY(saveAs->isEnabled());
 
     // A choice runs the handler; the marks then show what the items hold, not Qt's toggle.
     int smallClicks = 0;
-    form.SmallFont.OnClick = [&](TObject*) { ++smallClicks; };
+    form.SmallFontCommand.OnClick = [&](TObject*) { ++smallClicks; };
     small->trigger();
     QCOMPARE(smallClicks, 1);
     QVERIFY(small->isChecked());
-    form.LargeFont.OnClick = [&](TObject*) {
-      form.SmallFont.SetChecked(false);
-      form.LargeFont.SetChecked(true);
+    form.LargeFontCommand.OnClick = [&](TObject*) {
+      form.SmallFontCommand.SetChecked(false);
+      form.LargeFontCommand.SetChecked(true);
     };
     large->trigger();
     QVERIFY(large->isChecked());
@@ -363,7 +365,7 @@ class MainWindowTest : public QObject {
       box->button(QMessageBox::Ok)->click();
     });
     QMenuBar* bar = editor.window->menuBar();
-    QAction* about = editor.window->ActionFor(&editor.form->KA1);
+    QAction* about = editor.window->ActionFor(&editor.form->AboutCommand);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(about).center());
     QTRY_VERIFY(handler.Handled());
 
@@ -499,23 +501,23 @@ class MainWindowTest : public QObject {
     }
 
     QVERIFY(editor.ShowActive());
-    form.MaskEdit14.SetFocus();  // from code
-    QTRY_COMPARE(QApplication::focusWidget(), editor.window->WidgetFor(&form.MaskEdit14));
-    QStringList visited{QStringLiteral("MaskEdit14")};
+    form.Month.Edit.SetFocus();  // from code
+    QTRY_COMPARE(QApplication::focusWidget(), editor.window->WidgetFor(&form.Month.Edit));
+    QStringList visited{QStringLiteral("MonthEdit")};
     for (int i = 0; i < 24; ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       visited << QString::fromStdString(form.ActiveControl()->Name());
       QCOMPARE(QApplication::focusWidget(), editor.window->WidgetFor(form.ActiveControl()));
     }
-    QStringList expected{"MaskEdit14", "MaskEdit15", "MaskEdit16", "MaskEdit17", "MaskEdit18"};
-    for (int n = 1; n <= 13; ++n) expected << QStringLiteral("MaskEdit%1").arg(n);
-    for (int n = 19; n <= 23; ++n) expected << QStringLiteral("MaskEdit%1").arg(n);
-    expected << "MaskEdit00"
-             << "MaskEdit14";
+    QStringList expected{"MonthEdit", "DayEdit", "HourEdit", "MinuteEdit", "MoneyEdit"};
+    for (int n = 1; n <= 13; ++n) expected << QStringLiteral("Heroine%1Edit").arg(n);
+    for (int n = 1; n <= 5; ++n) expected << QStringLiteral("Item%1Edit").arg(n);
+    expected << "NameEdit"
+             << "MonthEdit";
     QCOMPARE(visited, expected);
 
-    QTest::mouseClick(editor.window->WidgetFor(&form.MaskEdit7), Qt::LeftButton);
-    QCOMPARE(form.ActiveControl(), &form.MaskEdit7);
+    QTest::mouseClick(editor.window->WidgetFor(&form.HeroineFields[6].Edit), Qt::LeftButton);
+    QCOMPARE(form.ActiveControl(), &form.HeroineFields[6].Edit);
   }
 
   void windowSizeFollowsTheForm() {
@@ -531,7 +533,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(editor.window->frameGeometry().size(), QSize(form.Width(), form.Height()));
     QCOMPARE(editor.window->frameGeometry().size(), QSize(400, 400));
 
-    form.LargeFontClick(&form);
+    form.OnLargeFont(&form);
     QCOMPARE(editor.window->frameGeometry().size(), QSize(490, 500));
     QWidget* client = editor.window->ClientArea();
     QLabel* status = editor.Status();
@@ -573,7 +575,7 @@ class MainWindowTest : public QObject {
     int loopEnds = 0;
     editor.window->SetOnClosed([&] { ++loopEnds; });
     QVERIFY(editor.ShowActive());
-    editor.window->ActionFor(&editor.form->KX1)->trigger();
+    editor.window->ActionFor(&editor.form->ExitCommand)->trigger();
     QVERIFY(editor.form->Closed());
     QVERIFY(!editor.window->isVisible());
     QCOMPARE(loopEnds, 1);
@@ -586,11 +588,11 @@ class MainWindowTest : public QObject {
     }
     Editor editor;
     TForm1& form = *editor.form;
-    const QFontInfo heading(editor.window->WidgetFor(&form.Label00)->font());
+    const QFontInfo heading(editor.window->WidgetFor(&form.DateHeading)->font());
     QCOMPARE(heading.family(), QStringLiteral("IPAPGothic"));
     QCOMPARE(heading.pixelSize(), 19);
     QVERIFY(heading.bold());
-    const QFontInfo name(editor.Edit(form.MaskEdit00)->font());
+    const QFontInfo name(editor.Edit(form.NameEdit)->font());
     QCOMPARE(name.family(), QStringLiteral("IPAGothic"));
     QCOMPARE(name.pixelSize(), 11);
   }
@@ -598,18 +600,18 @@ class MainWindowTest : public QObject {
   void labelsMirrorTheirControls() {
     Editor editor;
     TForm1& form = *editor.form;
-    auto* weekday = dynamic_cast<QLabel*>(editor.window->WidgetFor(&form.Label03));
-    form.Label03.SetCaption(Sjis("月曜日 <i>"));
+    auto* weekday = dynamic_cast<QLabel*>(editor.window->WidgetFor(&form.WeekdayLabel));
+    form.WeekdayLabel.SetCaption(Sjis("月曜日 <i>"));
     QCOMPARE(weekday->text(), QStringLiteral("月曜日 <i>"));
     QCOMPARE(weekday->textFormat(), Qt::PlainText);
     QCOMPARE(weekday->size(), weekday->sizeHint());  // auto size
     QCOMPARE(weekday->pos(), QPoint(88, 56));
     QVERIFY(weekday->autoFillBackground());  // opaque
-    auto* fixed = dynamic_cast<QLabel*>(editor.window->WidgetFor(&form.Label1));
+    auto* fixed = dynamic_cast<QLabel*>(editor.window->WidgetFor(&form.HeroineLabels[0]));
     QCOMPARE(fixed->geometry(), QRect(176, 36, 41, 16));
 
-    form.Label19.SetVisible(false);
-    QVERIFY(editor.window->WidgetFor(&form.Label19)->isHidden());
+    form.ItemLabels[0].SetVisible(false);
+    QVERIFY(editor.window->WidgetFor(&form.ItemLabels[0])->isHidden());
   }
 
  private:

@@ -53,14 +53,14 @@ TEST_F(BackupTest, EveryChangedFileIsKeptAsItWasBeforeTheChange) {
   WriteBytes(InGame("Flag08"), FlagFileBytes());
 
   Open(InGame("Flag01"));
-  form->MaskEdit1.UserSetText("201");
+  form->HeroineFields[0].Edit.UserSetText("201");
   SaveAs(InGame("Flag02"));
   SaveAs(InGame("Flag01"));
   // Saving again over a file whose old bytes are kept already makes no second copy.
-  form->MaskEdit1.UserSetText("202");
+  form->HeroineFields[0].Edit.UserSetText("202");
   SaveAs(InGame("Flag02"));
   dialogs.Answer(InGame("Flag08"));
-  form->KONN1.UserClick();
+  form->EnableAllCommand.UserClick();
   ASSERT_EQ(TakeBoxes().size(), 1u);  // "書き換えました"
 
   const std::vector<Backup> ofFlag02 = ListBackups("Flag02");
@@ -100,7 +100,7 @@ TEST_F(BackupTest, ABackupThatCannotBeMadeStopsTheCommand) {
   WriteBytes(InGame("Flag08"), FlagFileBytes());
 
   Open(InGame("Flag01"));
-  form->MaskEdit1.UserSetText("201");
+  form->HeroineFields[0].Edit.UserSetText("201");
   const WindowState before = StateOf(*form);
   SaveAs(InGame("Flag02"));
   ExpectOneBox("バックアップを作成できません");
@@ -110,7 +110,7 @@ TEST_F(BackupTest, ABackupThatCannotBeMadeStopsTheCommand) {
   EXPECT_EQ(StateOf(*form), expected);
 
   dialogs.Answer(InGame("Flag08"));
-  form->KONN1.UserClick();
+  form->EnableAllCommand.UserClick();
   ExpectOneBox("バックアップを作成できません");
   EXPECT_EQ(ReadBytes(InGame("Flag08")), FlagFileBytes());
 }

@@ -29,11 +29,11 @@ int CalendarWeekday(int month, int day) {
   return (1 + daysSinceApril1) % 7;  // Sunday is 0
 }
 
-std::string Label(const TForm1& form) { return Cp932ToUtf8(form.Label03.Caption()); }
+std::string Label(const TForm1& form) { return Cp932ToUtf8(form.WeekdayLabel.Caption()); }
 
 void TypeDate(TForm1& form, int month, int day) {
-  form.MaskEdit14.UserSetText(std::to_string(month));
-  form.MaskEdit15.UserSetText(std::to_string(day));
+  form.Month.Edit.UserSetText(std::to_string(month));
+  form.Day.Edit.UserSetText(std::to_string(day));
 }
 
 TEST_F(CalendarTest, WeekdayOfEveryDateMatchesTheCalendar) {
@@ -41,8 +41,8 @@ TEST_F(CalendarTest, WeekdayOfEveryDateMatchesTheCalendar) {
   for (int month = 1; month <= 12; ++month) {
     for (int day = 1; day <= kLength[static_cast<size_t>(month)]; ++day) {
       TypeDate(*form, month, day);
-      ASSERT_EQ(form->UpDown14.Position(), month);
-      ASSERT_EQ(form->UpDown15.Position(), day);
+      ASSERT_EQ(form->Month.Spin.Position(), month);
+      ASSERT_EQ(form->Day.Spin.Position(), day);
       const int expected = CalendarWeekday(month, day);
       EXPECT_EQ(form->WeekdayValue, expected) << month << "/" << day;
       EXPECT_EQ(Label(*form), kWeekdayLabels[static_cast<size_t>(expected)]) << month << "/" << day;
@@ -61,11 +61,11 @@ TEST_F(CalendarTest, WeekdayLabelTexts) {
       {3, 31, 1, "（月曜日）"},
       {6, 30, 0, "（日曜日）"},
   };
-  ASSERT_EQ(form->Label03.Caption(), "");
+  ASSERT_EQ(form->WeekdayLabel.Caption(), "");
   for (const Case& c : cases) {
     TypeDate(*form, c.month, c.day);
     EXPECT_EQ(form->WeekdayValue, c.weekday) << c.month << "/" << c.day;
-    EXPECT_EQ(form->Label03.Caption(), Sjis(c.label)) << c.month << "/" << c.day;
+    EXPECT_EQ(form->WeekdayLabel.Caption(), Sjis(c.label)) << c.month << "/" << c.day;
   }
 }
 
@@ -85,8 +85,8 @@ TEST_F(CalendarTest, SpinnersWrapAtTheirEnds) {
       {17, "53", up, "0"},   {17, "3", down, "55"},  {17, "50", up, "55"}, {17, "7", down, "2"},
   };
   for (const Step& s : steps) {
-    TMaskEdit& edit = *form->PairEdits()[static_cast<size_t>(s.pair - 1)];
-    TUpDown& spinner = *form->PairSpinners()[static_cast<size_t>(s.pair - 1)];
+    TMaskEdit& edit = form->FieldPairs()[static_cast<size_t>(s.pair - 1)]->Edit;
+    TUpDown& spinner = form->FieldPairs()[static_cast<size_t>(s.pair - 1)]->Spin;
     edit.UserSetText(s.typed);
     spinner.UserStep(s.button);
     EXPECT_EQ(edit.Text(), s.box) << "pair " << s.pair << " from " << s.typed;
@@ -96,11 +96,11 @@ TEST_F(CalendarTest, SpinnersWrapAtTheirEnds) {
 }
 
 TEST_F(CalendarTest, MinuteSpinnerRunsRoundInFives) {
-  form->MaskEdit17.UserSetText("45");
+  form->Minute.Edit.UserSetText("45");
   std::vector<std::string> seen;
   for (int i = 0; i < 4; ++i) {
-    form->UpDown17.UserStep(TUDBtnType::Next);
-    seen.push_back(form->MaskEdit17.Text());
+    form->Minute.Spin.UserStep(TUDBtnType::Next);
+    seen.push_back(form->Minute.Edit.Text());
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"50", "55", "0", "5"}));
 }
@@ -118,87 +118,87 @@ TEST_F(CalendarTest, DaySpinnerWrapsAtTheMonthsLength) {
       {4, "1", TUDBtnType::Prev, "30"}, {1, "15", TUDBtnType::Next, "16"},
   };
   for (const Case& c : cases) {
-    form->MaskEdit14.UserSetText(std::to_string(c.month));
-    form->MaskEdit15.UserSetText(c.typed);
-    form->UpDown15.UserStep(c.button);
-    EXPECT_EQ(form->MaskEdit15.Text(), c.box) << c.month << "/" << c.typed;
-    EXPECT_EQ(std::to_string(form->UpDown15.Position()), c.box);
-    EXPECT_EQ(form->WeekdayValue, CalendarWeekday(c.month, form->UpDown15.Position()));
+    form->Month.Edit.UserSetText(std::to_string(c.month));
+    form->Day.Edit.UserSetText(c.typed);
+    form->Day.Spin.UserStep(c.button);
+    EXPECT_EQ(form->Day.Edit.Text(), c.box) << c.month << "/" << c.typed;
+    EXPECT_EQ(std::to_string(form->Day.Spin.Position()), c.box);
+    EXPECT_EQ(form->WeekdayValue, CalendarWeekday(c.month, form->Day.Spin.Position()));
   }
 }
 
 TEST_F(CalendarTest, ChangingTheMonthReclampsTheDay) {
   // January 31, then February by the spinner.
   TypeDate(*form, 1, 31);
-  form->UpDown14.UserStep(TUDBtnType::Next);
-  EXPECT_EQ(form->MaskEdit14.Text(), "2");
-  EXPECT_EQ(form->MaskEdit15.Text(), "28");
-  EXPECT_EQ(form->UpDown15.Position(), 28);
-  EXPECT_EQ(form->UpDown15.Max(), 29);
+  form->Month.Spin.UserStep(TUDBtnType::Next);
+  EXPECT_EQ(form->Month.Edit.Text(), "2");
+  EXPECT_EQ(form->Day.Edit.Text(), "28");
+  EXPECT_EQ(form->Day.Spin.Position(), 28);
+  EXPECT_EQ(form->Day.Spin.Max(), 29);
   EXPECT_EQ(Label(*form), "（金曜日）");
   EXPECT_EQ(form->WeekdayValue, 5);
-  form->UpDown15.UserStep(TUDBtnType::Next);
-  EXPECT_EQ(form->MaskEdit15.Text(), "1");
+  form->Day.Spin.UserStep(TUDBtnType::Next);
+  EXPECT_EQ(form->Day.Edit.Text(), "1");
 
   // January 31, then February typed.
   TypeDate(*form, 1, 31);
-  form->MaskEdit14.UserSetText("2");
-  EXPECT_EQ(form->MaskEdit15.Text(), "28");
+  form->Month.Edit.UserSetText("2");
+  EXPECT_EQ(form->Day.Edit.Text(), "28");
   EXPECT_EQ(Label(*form), "（金曜日）");
 
   // March 31 to April.
   TypeDate(*form, 3, 31);
-  form->UpDown14.UserStep(TUDBtnType::Next);
-  EXPECT_EQ(form->MaskEdit15.Text(), "30");
-  EXPECT_EQ(form->UpDown15.Max(), 31);
+  form->Month.Spin.UserStep(TUDBtnType::Next);
+  EXPECT_EQ(form->Day.Edit.Text(), "30");
+  EXPECT_EQ(form->Day.Spin.Max(), 31);
 
   // December 31 wraps to January 31.
   TypeDate(*form, 12, 31);
-  form->UpDown14.UserStep(TUDBtnType::Next);
-  EXPECT_EQ(form->MaskEdit14.Text(), "1");
-  EXPECT_EQ(form->MaskEdit15.Text(), "31");
+  form->Month.Spin.UserStep(TUDBtnType::Next);
+  EXPECT_EQ(form->Month.Edit.Text(), "1");
+  EXPECT_EQ(form->Day.Edit.Text(), "31");
   EXPECT_EQ(Label(*form), "（金曜日）");
 
   // A day typed past the month's end.
   TypeDate(*form, 4, 31);
-  EXPECT_EQ(form->MaskEdit15.Text(), "30");
+  EXPECT_EQ(form->Day.Edit.Text(), "30");
 }
 
 TEST_F(CalendarTest, EveryMonthChangeRecomputesTheWeekdayEvenWithTheSameDay) {
   TypeDate(*form, 4, 10);
   form->WeekdayValue = 6;  // as an open leaves it: the save's own value
-  form->MaskEdit14.UserSetText("5");
-  EXPECT_EQ(form->MaskEdit15.Text(), "10");
+  form->Month.Edit.UserSetText("5");
+  EXPECT_EQ(form->Day.Edit.Text(), "10");
   EXPECT_EQ(form->WeekdayValue, CalendarWeekday(5, 10));
 }
 
 TEST_F(CalendarTest, BeforeAnyMonthIsSet) {
-  EXPECT_EQ(form->UpDown15.Max(), 32);
+  EXPECT_EQ(form->Day.Spin.Max(), 32);
   EXPECT_EQ(form->WeekdayValue, 0);
 
   // The month's down arrow cannot move.
-  form->UpDown14.UserStep(TUDBtnType::Prev);
-  EXPECT_EQ(form->UpDown14.Position(), 0);
-  EXPECT_EQ(form->MaskEdit14.Text(), "");
-  EXPECT_EQ(form->Label03.Caption(), "");
+  form->Month.Spin.UserStep(TUDBtnType::Prev);
+  EXPECT_EQ(form->Month.Spin.Position(), 0);
+  EXPECT_EQ(form->Month.Edit.Text(), "");
+  EXPECT_EQ(form->WeekdayLabel.Caption(), "");
 
   // The day runs 1..31, the weekday of day d is d mod 7.
   for (int day = 1; day <= 31; ++day) {
-    form->MaskEdit15.UserSetText(std::to_string(day));
-    EXPECT_EQ(form->UpDown15.Position(), day);
+    form->Day.Edit.UserSetText(std::to_string(day));
+    EXPECT_EQ(form->Day.Spin.Position(), day);
     EXPECT_EQ(form->WeekdayValue, day % 7) << day;
     EXPECT_EQ(Label(*form), kWeekdayLabels[static_cast<size_t>(day % 7)]) << day;
   }
-  form->MaskEdit15.UserSetText("32");
-  EXPECT_EQ(form->MaskEdit15.Text(), "31");
-  form->UpDown15.UserStep(TUDBtnType::Next);
-  EXPECT_EQ(form->MaskEdit15.Text(), "1");
+  form->Day.Edit.UserSetText("32");
+  EXPECT_EQ(form->Day.Edit.Text(), "31");
+  form->Day.Spin.UserStep(TUDBtnType::Next);
+  EXPECT_EQ(form->Day.Edit.Text(), "1");
 
   // Down from 1 wraps to "no days", which the day rule raises to 1 again.
-  form->UpDown15.UserStep(TUDBtnType::Prev);
-  EXPECT_EQ(form->MaskEdit15.Text(), "1");
-  EXPECT_EQ(form->UpDown15.Position(), 1);
-  EXPECT_EQ(form->UpDown14.Position(), 0);
+  form->Day.Spin.UserStep(TUDBtnType::Prev);
+  EXPECT_EQ(form->Day.Edit.Text(), "1");
+  EXPECT_EQ(form->Day.Spin.Position(), 1);
+  EXPECT_EQ(form->Month.Spin.Position(), 0);
 }
 
 // Only a damaged save can put a month outside 1..12 into the spinner (13 is its Max); the
@@ -206,47 +206,47 @@ TEST_F(CalendarTest, BeforeAnyMonthIsSet) {
 TEST_F(CalendarTest, AMonthOutsideTheTablesCountsAsNoMonth) {
   for (int damaged : {13, 500, 32767}) {
     TypeDate(*form, 3, 31);
-    form->UpDown14.SetPosition(damaged);
-    ASSERT_EQ(form->UpDown14.Position(), 13);
+    form->Month.Spin.SetPosition(damaged);
+    ASSERT_EQ(form->Month.Spin.Position(), 13);
 
-    form->MaskEdit15.UserSetText("10");
+    form->Day.Edit.UserSetText("10");
     EXPECT_EQ(form->WeekdayValue, 3) << damaged;
     EXPECT_EQ(Label(*form), "（水曜日）") << damaged;
 
-    form->MaskEdit15.UserSetText("1");
-    form->UpDown15.UserStep(TUDBtnType::Prev);
-    EXPECT_EQ(form->MaskEdit15.Text(), "1") << damaged;
-    EXPECT_EQ(form->UpDown15.Position(), 1) << damaged;
+    form->Day.Edit.UserSetText("1");
+    form->Day.Spin.UserStep(TUDBtnType::Prev);
+    EXPECT_EQ(form->Day.Edit.Text(), "1") << damaged;
+    EXPECT_EQ(form->Day.Spin.Position(), 1) << damaged;
     EXPECT_EQ(form->WeekdayValue, 1) << damaged;
 
     // The month's own arrows bring it back into the year.
-    form->UpDown14.UserStep(TUDBtnType::Prev);
-    EXPECT_EQ(form->MaskEdit14.Text(), "12");
-    EXPECT_EQ(form->UpDown15.Max(), 32);
+    form->Month.Spin.UserStep(TUDBtnType::Prev);
+    EXPECT_EQ(form->Month.Edit.Text(), "12");
+    EXPECT_EQ(form->Day.Spin.Max(), 32);
   }
 }
 
 TEST_F(CalendarTest, ClearingTheDateGivesDayOneOfJanuary) {
   TypeDate(*form, 6, 30);
-  form->MaskEdit14.UserSetText("");
-  EXPECT_EQ(form->MaskEdit14.Text(), "1");
-  EXPECT_EQ(form->MaskEdit15.Text(), "30");
-  form->MaskEdit15.UserSetText("");
-  EXPECT_EQ(form->MaskEdit15.Text(), "1");
+  form->Month.Edit.UserSetText("");
+  EXPECT_EQ(form->Month.Edit.Text(), "1");
+  EXPECT_EQ(form->Day.Edit.Text(), "30");
+  form->Day.Edit.UserSetText("");
+  EXPECT_EQ(form->Day.Edit.Text(), "1");
   EXPECT_EQ(form->WeekdayValue, CalendarWeekday(1, 1));
 }
 
 TEST_F(CalendarTest, HourAndMinuteTouchNothingElse) {
   TypeDate(*form, 4, 1);
   form->WeekdayValue = 4;
-  form->MaskEdit16.UserSetText("30");
-  form->MaskEdit17.UserSetText("59");
-  form->UpDown16.UserStep(TUDBtnType::Next);
-  form->UpDown17.UserStep(TUDBtnType::Next);
-  EXPECT_EQ(form->MaskEdit16.Text(), "0");
-  EXPECT_EQ(form->MaskEdit17.Text(), "0");
+  form->Hour.Edit.UserSetText("30");
+  form->Minute.Edit.UserSetText("59");
+  form->Hour.Spin.UserStep(TUDBtnType::Next);
+  form->Minute.Spin.UserStep(TUDBtnType::Next);
+  EXPECT_EQ(form->Hour.Edit.Text(), "0");
+  EXPECT_EQ(form->Minute.Edit.Text(), "0");
   EXPECT_EQ(form->WeekdayValue, 4);
-  EXPECT_EQ(form->MaskEdit15.Text(), "1");
+  EXPECT_EQ(form->Day.Edit.Text(), "1");
 }
 
 }  // namespace

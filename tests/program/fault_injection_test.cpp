@@ -39,10 +39,10 @@ class FaultInjectionTest : public FormTest {
   // A save open with edits in two categories, one of them still only in the rows on view.
   void HoldEditedSave() {
     Open(Put("Flag01", InRangeSave().Bytes()));
-    form->MaskEdit1.UserSetText("201");
-    form->MaskEdit19.UserSetText("14");
-    form->SpeedButton5.UserClick();
-    form->UpDown20.UserStep(TUDBtnType::Next);
+    form->HeroineFields[0].Edit.UserSetText("201");
+    form->ItemRows[0].Edit.UserSetText("14");
+    form->CategoryButtons[4].UserClick();
+    form->ItemRows[1].Spin.UserStep(TUDBtnType::Next);
     ASSERT_TRUE(TakeBoxes().empty());
   }
 
@@ -122,7 +122,7 @@ TEST_F(FaultInjectionTest, APathCodePage932CannotHoldOpensNothing) {
     EXPECT_EQ(StateOf(*form), before);
 
     dialogs.Answer(given);
-    form->KONN1.UserClick();
+    form->EnableAllCommand.UserClick();
     ExpectOneBox("ファイルが開けません");
     EXPECT_EQ(StateOf(*form), before);
 
@@ -176,7 +176,7 @@ TEST_F(FaultInjectionTest, AFolderOrAFileFarTooLargeIsNoSave) {
     ExpectOneBox("セーブファイルではありません");
     EXPECT_EQ(StateOf(*form).image, held.image);
     dialogs.Answer(giant.path);
-    form->KONN1.UserClick();
+    form->EnableAllCommand.UserClick();
     ExpectOneBox(giant.asFlagFile);
     EXPECT_EQ(fs::file_size(giant.path), giant.size);
     EXPECT_EQ(blocksOf(giant.path), 0);
@@ -245,21 +245,21 @@ TEST_F(FaultInjectionTest, AProcessKilledWhileSavingLeavesTheOldFile) {
 // The settings are written as a new file and then renamed: a write cut short leaves the settings
 // of the last good close, and no half-written file beside them.
 TEST_F(FaultInjectionTest, SettingsSurviveAWriteCutShort) {
-  form->LargeFont.UserClick();
+  form->LargeFontCommand.UserClick();
   form->SaveFolder = "/srv/first/";
-  form->KX1.UserClick();
+  form->ExitCommand.UserClick();
   const fs::path store = RegistryStorePath();
   std::ifstream in(store, std::ios::binary);
   const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_NE(stored.find("val Folder"), std::string::npos);
 
   CreateForm();
-  EXPECT_TRUE(form->LargeFont.Checked());
-  form->SmallFont.UserClick();
+  EXPECT_TRUE(form->LargeFontCommand.Checked());
+  form->SmallFontCommand.UserClick();
   form->SaveFolder = "/srv/second/";
   {
     const FileSizeLimit limit(16);
-    form->KX1.UserClick();
+    form->ExitCommand.UserClick();
   }
   EXPECT_TRUE(form->Closed());
   EXPECT_TRUE(TakeBoxes().empty());  // settings are never a reason to keep the user
@@ -271,7 +271,7 @@ TEST_F(FaultInjectionTest, SettingsSurviveAWriteCutShort) {
   }
 
   CreateForm();
-  EXPECT_TRUE(form->LargeFont.Checked());
+  EXPECT_TRUE(form->LargeFontCommand.Checked());
   EXPECT_EQ(form->SaveFolder, "/srv/first/");
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/field_rules.h"
 #include "platform/cp932.h"
 #include "support.h"
 
@@ -69,7 +70,7 @@ TEST_F(FieldPairsTest, ClampTextFollowsAtolThenHoldsTheRange) {
       {"1", 10, 3, 10},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(form->ClampText(c.text, c.low, c.high), c.expected)
+    EXPECT_EQ(ClampText(c.text, c.low, c.high), c.expected)
         << "text \"" << c.text << "\" in " << c.low << ".." << c.high;
   }
 }
@@ -94,8 +95,8 @@ TEST_F(FieldPairsTest, TypedTextIsClampedAndRewritten) {
       {14, "0", "1", 1},      {14, "00", "1", 1},       {15, "32", "31", 31},
   };
   for (const Typed& c : cases) {
-    TMaskEdit& edit = *form->PairEdits()[static_cast<size_t>(c.pair - 1)];
-    const TUpDown& spinner = *form->PairSpinners()[static_cast<size_t>(c.pair - 1)];
+    TMaskEdit& edit = form->FieldPairs()[static_cast<size_t>(c.pair - 1)]->Edit;
+    const TUpDown& spinner = form->FieldPairs()[static_cast<size_t>(c.pair - 1)]->Spin;
     edit.UserSetText(c.text);
     EXPECT_EQ(edit.Text(), c.box) << "pair " << c.pair << " typed \"" << c.text << "\"";
     EXPECT_EQ(spinner.Position(), c.position) << "pair " << c.pair << " typed \"" << c.text << "\"";
@@ -104,17 +105,17 @@ TEST_F(FieldPairsTest, TypedTextIsClampedAndRewritten) {
 
 TEST_F(FieldPairsTest, LeadingZerosAndSignsAreRewrittenEvenWhenTheValueStays) {
   for (const char* typed : {"007", "+7", " 7"}) {
-    form->MaskEdit4.UserSetText("7");
-    form->MaskEdit4.UserSetText(typed);
-    EXPECT_EQ(form->MaskEdit4.Text(), "7") << typed;
-    EXPECT_EQ(form->UpDown4.Position(), 7) << typed;
+    form->HeroineFields[3].Edit.UserSetText("7");
+    form->HeroineFields[3].Edit.UserSetText(typed);
+    EXPECT_EQ(form->HeroineFields[3].Edit.Text(), "7") << typed;
+    EXPECT_EQ(form->HeroineFields[3].Spin.Position(), 7) << typed;
   }
 }
 
 TEST_F(FieldPairsTest, ClearingABoxLeavesTheBottomOfItsTypedRange) {
   for (int pair = 1; pair <= 23; ++pair) {
-    TMaskEdit& edit = *form->PairEdits()[static_cast<size_t>(pair - 1)];
-    const TUpDown& spinner = *form->PairSpinners()[static_cast<size_t>(pair - 1)];
+    TMaskEdit& edit = form->FieldPairs()[static_cast<size_t>(pair - 1)]->Edit;
+    const TUpDown& spinner = form->FieldPairs()[static_cast<size_t>(pair - 1)]->Spin;
     edit.UserSetText(pair == 18 ? "500" : "5");
     ASSERT_NE(spinner.Position(), 0) << pair;
     edit.UserSetText("");
@@ -163,7 +164,7 @@ TEST_F(FieldPairsTest, TheChangeRuleNestsAtMostThreeDeep) {
       {15, "5", "", 3, 3},    // empty day -> "0" -> "1"
   };
   for (const Case& c : cases) {
-    TMaskEdit& edit = *form->PairEdits()[static_cast<size_t>(c.pair - 1)];
+    TMaskEdit& edit = form->FieldPairs()[static_cast<size_t>(c.pair - 1)]->Edit;
     edit.UserSetText(c.before);
     ChangeProbe probe(edit);
     edit.UserSetText(c.typed);
@@ -175,95 +176,96 @@ TEST_F(FieldPairsTest, TheChangeRuleNestsAtMostThreeDeep) {
 TEST_F(FieldPairsTest, HeroineTwelveStepsBySevenUpToTheTop) {
   std::vector<int> seen;
   for (int i = 0; i < 40; ++i) {
-    form->UpDown12.UserStep(TUDBtnType::Next);
-    seen.push_back(form->UpDown12.Position());
-    EXPECT_EQ(form->MaskEdit12.Text(), std::to_string(form->UpDown12.Position()));
+    form->HeroineFields[11].Spin.UserStep(TUDBtnType::Next);
+    seen.push_back(form->HeroineFields[11].Spin.Position());
+    EXPECT_EQ(form->HeroineFields[11].Edit.Text(),
+              std::to_string(form->HeroineFields[11].Spin.Position()));
   }
   std::vector<int> expected;
   for (int v = 7; v <= 252; v += 7) expected.push_back(v);
   while (expected.size() < seen.size()) expected.push_back(255);
   EXPECT_EQ(seen, expected);
 
-  form->UpDown12.UserStep(TUDBtnType::Prev);
-  EXPECT_EQ(form->UpDown12.Position(), 248);
-  EXPECT_EQ(form->MaskEdit12.Text(), "248");
+  form->HeroineFields[11].Spin.UserStep(TUDBtnType::Prev);
+  EXPECT_EQ(form->HeroineFields[11].Spin.Position(), 248);
+  EXPECT_EQ(form->HeroineFields[11].Edit.Text(), "248");
 }
 
 TEST_F(FieldPairsTest, UpArrowOnATopHeroineRaisesNothing) {
-  form->MaskEdit1.UserSetText("255");
-  ChangeProbe probe(form->MaskEdit1);
+  form->HeroineFields[0].Edit.UserSetText("255");
+  ChangeProbe probe(form->HeroineFields[0].Edit);
   int clicks = 0;
-  auto inner = form->UpDown1.OnClick;
-  form->UpDown1.OnClick = [&clicks, inner](TObject* sender, TUDBtnType button) {
+  auto inner = form->HeroineFields[0].Spin.OnClick;
+  form->HeroineFields[0].Spin.OnClick = [&clicks, inner](TObject* sender, TUDBtnType button) {
     ++clicks;
     inner(sender, button);
   };
 
-  form->UpDown1.UserStep(TUDBtnType::Next);
+  form->HeroineFields[0].Spin.UserStep(TUDBtnType::Next);
 
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(probe.runs, 0);
-  EXPECT_EQ(form->UpDown1.Position(), 255);
-  EXPECT_EQ(form->MaskEdit1.Text(), "255");
+  EXPECT_EQ(form->HeroineFields[0].Spin.Position(), 255);
+  EXPECT_EQ(form->HeroineFields[0].Edit.Text(), "255");
 }
 
 TEST_F(FieldPairsTest, HeroineThirteenTakesNineDigits) {
-  EXPECT_TRUE(form->MaskEdit13.AcceptsTyped("999999999"));
-  EXPECT_FALSE(form->MaskEdit13.AcceptsTyped("9999999999"));
+  EXPECT_TRUE(form->HeroineFields[12].Edit.AcceptsTyped("999999999"));
+  EXPECT_FALSE(form->HeroineFields[12].Edit.AcceptsTyped("9999999999"));
   for (const char* typed : {"100000000", "999999999", "255000000", "000000256"}) {
-    form->MaskEdit13.UserSetText(typed);
-    EXPECT_EQ(form->MaskEdit13.Text(), "255") << typed;
-    EXPECT_EQ(form->UpDown13.Position(), 255) << typed;
+    form->HeroineFields[12].Edit.UserSetText(typed);
+    EXPECT_EQ(form->HeroineFields[12].Edit.Text(), "255") << typed;
+    EXPECT_EQ(form->HeroineFields[12].Spin.Position(), 255) << typed;
   }
 }
 
 TEST_F(FieldPairsTest, MoneySpinnerCountsHundreds) {
-  form->MaskEdit18.UserSetText("500");
-  ASSERT_EQ(form->UpDown18.Position(), 5);
-  form->UpDown18.UserStep(TUDBtnType::Next);
-  EXPECT_EQ(form->MaskEdit18.Text(), "600");
-  EXPECT_EQ(form->UpDown18.Position(), 6);
-  form->UpDown18.UserStep(TUDBtnType::Prev);
-  form->UpDown18.UserStep(TUDBtnType::Prev);
-  EXPECT_EQ(form->MaskEdit18.Text(), "400");
+  form->Money.Edit.UserSetText("500");
+  ASSERT_EQ(form->Money.Spin.Position(), 5);
+  form->Money.Spin.UserStep(TUDBtnType::Next);
+  EXPECT_EQ(form->Money.Edit.Text(), "600");
+  EXPECT_EQ(form->Money.Spin.Position(), 6);
+  form->Money.Spin.UserStep(TUDBtnType::Prev);
+  form->Money.Spin.UserStep(TUDBtnType::Prev);
+  EXPECT_EQ(form->Money.Edit.Text(), "400");
 
-  form->MaskEdit18.UserSetText("999900");
-  form->UpDown18.UserStep(TUDBtnType::Next);
-  EXPECT_EQ(form->MaskEdit18.Text(), "999900");
-  EXPECT_EQ(form->UpDown18.Position(), 9999);
+  form->Money.Edit.UserSetText("999900");
+  form->Money.Spin.UserStep(TUDBtnType::Next);
+  EXPECT_EQ(form->Money.Edit.Text(), "999900");
+  EXPECT_EQ(form->Money.Spin.Position(), 9999);
 }
 
 TEST_F(FieldPairsTest, TypingADigitIntoZeroMoneyLeavesZero) {
-  form->MaskEdit18.UserSetText("0");
+  form->Money.Edit.UserSetText("0");
   for (const char* typed : {"05", "50", "0", "09", "90"}) {
-    form->MaskEdit18.UserSetText(typed);
-    EXPECT_EQ(form->MaskEdit18.Text(), "0") << typed;
-    EXPECT_EQ(form->UpDown18.Position(), 0) << typed;
+    form->Money.Edit.UserSetText(typed);
+    EXPECT_EQ(form->Money.Edit.Text(), "0") << typed;
+    EXPECT_EQ(form->Money.Spin.Position(), 0) << typed;
   }
 }
 
 TEST_F(FieldPairsTest, TypingANameRunsTheMoneyRule) {
-  ASSERT_EQ(form->MaskEdit18.Text(), "");
-  form->MaskEdit00.UserSetText(Sjis("ハルカ"));
-  EXPECT_EQ(form->MaskEdit18.Text(), "0");
-  EXPECT_EQ(form->UpDown18.Position(), 0);
+  ASSERT_EQ(form->Money.Edit.Text(), "");
+  form->NameEdit.UserSetText(Sjis("ハルカ"));
+  EXPECT_EQ(form->Money.Edit.Text(), "0");
+  EXPECT_EQ(form->Money.Spin.Position(), 0);
 
-  form->MaskEdit18.UserSetText("1200");
-  form->MaskEdit00.UserSetText(Sjis("ミナト"));
-  EXPECT_EQ(form->MaskEdit18.Text(), "1200");
-  EXPECT_EQ(form->UpDown18.Position(), 12);
-  EXPECT_EQ(form->MaskEdit00.Text(), Sjis("ミナト"));
+  form->Money.Edit.UserSetText("1200");
+  form->NameEdit.UserSetText(Sjis("ミナト"));
+  EXPECT_EQ(form->Money.Edit.Text(), "1200");
+  EXPECT_EQ(form->Money.Spin.Position(), 12);
+  EXPECT_EQ(form->NameEdit.Text(), Sjis("ミナト"));
 }
 
 TEST_F(FieldPairsTest, AClickMovesTheFocusToThePairsBox) {
   for (int pair = 1; pair <= 23; ++pair) {
-    TMaskEdit& edit = *form->PairEdits()[static_cast<size_t>(pair - 1)];
-    TUpDown& spinner = *form->PairSpinners()[static_cast<size_t>(pair - 1)];
-    form->MaskEdit00.SetFocus();
+    TMaskEdit& edit = form->FieldPairs()[static_cast<size_t>(pair - 1)]->Edit;
+    TUpDown& spinner = form->FieldPairs()[static_cast<size_t>(pair - 1)]->Spin;
+    form->NameEdit.SetFocus();
     spinner.UserStep(TUDBtnType::Next);
     EXPECT_EQ(form->ActiveControl(), &edit) << "pair " << pair;
     EXPECT_TRUE(edit.Focused()) << "pair " << pair;
-    form->MaskEdit00.SetFocus();
+    form->NameEdit.SetFocus();
     spinner.UserStep(TUDBtnType::Prev);
     EXPECT_TRUE(edit.Focused()) << "pair " << pair << " down";
   }
@@ -271,8 +273,8 @@ TEST_F(FieldPairsTest, AClickMovesTheFocusToThePairsBox) {
 
 TEST_F(FieldPairsTest, ASpinnerClickShowsItsPositionInTheBox) {
   for (int pair : {1, 5, 13, 19, 23}) {
-    TMaskEdit& edit = *form->PairEdits()[static_cast<size_t>(pair - 1)];
-    TUpDown& spinner = *form->PairSpinners()[static_cast<size_t>(pair - 1)];
+    TMaskEdit& edit = form->FieldPairs()[static_cast<size_t>(pair - 1)]->Edit;
+    TUpDown& spinner = form->FieldPairs()[static_cast<size_t>(pair - 1)]->Spin;
     edit.UserSetText("9");
     spinner.UserStep(TUDBtnType::Next);
     EXPECT_EQ(edit.Text(), "10") << pair;

@@ -62,7 +62,7 @@ class FlagFileTest : public FormTest {
     } else {
       dialogs.Cancel();
     }
-    (value == 1 ? form->KONN1 : form->KC1).UserClick();
+    (value == 1 ? form->EnableAllCommand : form->ClearAllCommand).UserClick();
   }
 
   void ExpectOneBox(const char* text, const char* caption, unsigned flags) {
@@ -171,7 +171,7 @@ TEST_P(OutcomeTest, ReportsAndPutsTheDialogBack) {
   EXPECT_EQ(form->OpenDialog.Filter(), Sjis("セーブデータ|Flag0?"));
   EXPECT_EQ(form->OpenDialog.FileName(), "Flag03");
   EXPECT_EQ(form->OpenDialog.InitialDir(), "/srv/saves/");
-  EXPECT_FALSE(form->KS1.Enabled());
+  EXPECT_FALSE(form->SaveAsCommand.Enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -327,16 +327,16 @@ TEST_F(FlagFileTest, AnOpenSaveIsLeftAsItWas) {
   WriteBytes(savePath, SaveBuilder(8192, 0x22).Bytes());
   Open(savePath);
   TakeBoxes();
-  if (!form->KS1.Enabled()) {
+  if (!form->SaveAsCommand.Enabled()) {
     // Without the open command, a save held as opening leaves it.
     dialogs.answers.clear();
     form->Image = SaveBuilder(8192, 0x22).Bytes();
     form->ImageSize = 8192;
-    form->KS1.SetEnabled(true);
+    form->SaveAsCommand.SetEnabled(true);
     form->SaveLoaded = true;
     form->SaveFileName = "Flag01";
-    form->UpDown1.SetPosition(12);
-    form->UpDown18.SetPosition(345);
+    form->HeroineFields[0].Spin.SetPosition(12);
+    form->Money.Spin.SetPosition(345);
   }
   const std::string before = Snapshot(*form);
   const std::string flagPath = temp.File("Flag08");
@@ -349,7 +349,7 @@ TEST_F(FlagFileTest, AnOpenSaveIsLeftAsItWas) {
   ExpectOneBox("ファイルが開けません", "エラー", 0x30);
 
   EXPECT_EQ(Snapshot(*form), before);
-  EXPECT_TRUE(form->KS1.Enabled());
+  EXPECT_TRUE(form->SaveAsCommand.Enabled());
   EXPECT_EQ(ReadBytes(savePath), SaveBuilder(8192, 0x22).Bytes());
 }
 
@@ -360,7 +360,7 @@ TEST_F(FlagFileTest, WithNoSaveOpenNothingComesToHoldOne) {
   Rewrite(1, path);
   ExpectOneBox("書き換えました", "Tolvane for Windows95", 0);
   EXPECT_EQ(Snapshot(*form), before);
-  EXPECT_FALSE(form->KS1.Enabled());
+  EXPECT_FALSE(form->SaveAsCommand.Enabled());
   EXPECT_TRUE(form->Image.empty());
 }
 

@@ -13,14 +13,15 @@ namespace {
 class InventoryTest : public FormTest {
  protected:
   std::array<TLabel*, 5> Labels() {
-    return {&form->Label19, &form->Label20, &form->Label21, &form->Label22, &form->Label23};
+    return {&form->ItemLabels[0], &form->ItemLabels[1], &form->ItemLabels[2], &form->ItemLabels[3],
+            &form->ItemLabels[4]};
   }
-  TMaskEdit& Edit(size_t slot) { return *form->PairEdits()[18 + slot]; }
-  TUpDown& Spinner(size_t slot) { return *form->PairSpinners()[18 + slot]; }
+  TMaskEdit& Edit(size_t slot) { return form->FieldPairs()[18 + slot]->Edit; }
+  TUpDown& Spinner(size_t slot) { return form->FieldPairs()[18 + slot]->Spin; }
 
   std::vector<bool> DownStates() {
     std::vector<bool> down;
-    for (TSpeedButton* button : form->CategoryButtons()) down.push_back(button->Down());
+    for (const TSpeedButton& button : form->CategoryButtons) down.push_back(button.Down());
     return down;
   }
 };
@@ -28,7 +29,7 @@ class InventoryTest : public FormTest {
 TEST_F(InventoryTest, ButtonsBeforeAnyOpenOnlyShowThemselvesPressed) {
   for (size_t c = 0; c < 7; ++c) {
     const WindowState before = StateOf(*form);
-    form->CategoryButtons()[c]->UserClick();
+    form->CategoryButtons[c].UserClick();
     WindowState expected = before;
     expected.buttonsDown.assign(7, false);
     expected.buttonsDown[c] = true;
@@ -56,7 +57,7 @@ TEST_F(InventoryTest, EachCategoryShowsItsNamesAndCountsAndHidesUnusedRows) {
   // Shown in an order that makes each category follow one with more rows and one with fewer.
   for (size_t c : {6u, 0u, 1u, 2u, 4u, 3u, 5u, 0u}) {
     SCOPED_TRACE(c);
-    form->CategoryButtons()[c]->UserClick();
+    form->CategoryButtons[c].UserClick();
     EXPECT_EQ(form->CurrentCategory, static_cast<int>(c));
     std::vector<bool> down(7, false);
     down[c] = true;
@@ -80,22 +81,22 @@ TEST_F(InventoryTest, EachCategoryShowsItsNamesAndCountsAndHidesUnusedRows) {
 TEST_F(InventoryTest, CountsSurviveSwitchingAwayAndBack) {
   Open(Put("Flag01", InRangeSave().Bytes()));
   Edit(4).UserSetText("12");  // category 0, slot 4: byte 420
-  form->SpeedButton2.UserClick();
+  form->CategoryButtons[1].UserClick();
   EXPECT_EQ(form->Image.at(420), 12);     // stored on leaving, nothing saved yet
   Spinner(1).UserStep(TUDBtnType::Next);  // category 1, slot 1: byte 422, 6 -> 7
-  form->SpeedButton1.UserClick();
+  form->CategoryButtons[0].UserClick();
   EXPECT_EQ(form->Image.at(422), 7);
   EXPECT_EQ(Edit(4).Text(), "12");
   EXPECT_EQ(Spinner(4).Position(), 12);
   // The hidden rows came back with category 0's counts.
   EXPECT_TRUE(Edit(2).Visible());
   EXPECT_EQ(Edit(2).Text(), "2");
-  form->SpeedButton2.UserClick();
+  form->CategoryButtons[1].UserClick();
   EXPECT_EQ(Edit(1).Text(), "7");
   // Hidden rows keep what the last category put there and are not stored.
   EXPECT_EQ(Edit(4).Text(), "12");
   Edit(0).UserSetText("3");
-  form->SpeedButton2.UserClick();  // pressing the pressed button stores and shows again
+  form->CategoryButtons[1].UserClick();  // pressing the pressed button stores and shows again
   EXPECT_EQ(form->Image.at(421), 3);
   EXPECT_EQ(Edit(0).Text(), "3");
   EXPECT_EQ(form->Image.at(420), 12);
@@ -114,7 +115,7 @@ TEST_F(InventoryTest, CountsOutsideTheRangeShowClampedAndAreStoredOnlyWithTheirC
   }
   EXPECT_EQ(form->Image, save.Bytes());  // untouched until the category is stored
 
-  form->SpeedButton3.UserClick();
+  form->CategoryButtons[2].UserClick();
   EXPECT_EQ(form->Image.at(416), 0);
   EXPECT_EQ(form->Image.at(417), 15);
   EXPECT_EQ(form->Image.at(418), 0);
@@ -127,7 +128,7 @@ TEST_F(InventoryTest, CountsOutsideTheRangeShowClampedAndAreStoredOnlyWithTheirC
 
 TEST_F(InventoryTest, OpeningASecondSaveShowsItsOwnFirstCategory) {
   Open(Put("Flag01", InRangeSave().Bytes()));
-  form->SpeedButton4.UserClick();
+  form->CategoryButtons[3].UserClick();
   for (size_t slot = 0; slot < 4; ++slot) Edit(slot).UserSetText("14");
 
   SaveBuilder second = InRangeSave();
@@ -143,7 +144,7 @@ TEST_F(InventoryTest, OpeningASecondSaveShowsItsOwnFirstCategory) {
   }
   EXPECT_EQ(form->Image, second.Bytes());
   // Leaving category 0 stores its own counts, not the first save's.
-  form->SpeedButton4.UserClick();
+  form->CategoryButtons[3].UserClick();
   EXPECT_EQ(form->Image, second.Bytes());
   EXPECT_EQ(Edit(0).Text(), "1");
 }

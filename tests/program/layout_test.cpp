@@ -29,9 +29,10 @@ TEST_F(MainWindow, ComponentsAreDeclaredInTheWindowsOrder) {
   std::vector<std::string> names;
   for (TControl* control : form->Controls()) names.push_back(control->Name());
   // A few neighbours that only this order puts side by side.
-  const std::vector<std::string> expectedStart = {"UpDown1", "Label1", "Label3", "Label4"};
+  const std::vector<std::string> expectedStart = {"Heroine1Spin", "HeroineLabel1", "HeroineLabel3",
+                                                  "HeroineLabel4"};
   EXPECT_TRUE(std::equal(expectedStart.begin(), expectedStart.end(), names.begin()));
-  EXPECT_EQ(names.back(), "Label05");
+  EXPECT_EQ(names.back(), "NameHeading");
   EXPECT_EQ(names.size(), 23u * 2 + 1 /*name box*/ + 29 /*labels*/ + 1 /*shape*/ +
                               1 /*status bar*/ + 7 /*buttons*/);
 }
@@ -45,11 +46,11 @@ TEST_F(MainWindow, TabOrderVisitsDateTimeMoneyHeroinesItemsThenTheName) {
   std::sort(stops.begin(), stops.end());
   std::vector<std::string> order;
   for (const auto& stop : stops) order.push_back(stop.second);
-  std::vector<std::string> expected = {"MaskEdit14", "MaskEdit15", "MaskEdit16", "MaskEdit17",
-                                       "MaskEdit18"};
-  for (int i = 1; i <= 13; ++i) expected.push_back("MaskEdit" + std::to_string(i));
-  for (int i = 19; i <= 23; ++i) expected.push_back("MaskEdit" + std::to_string(i));
-  expected.push_back("MaskEdit00");
+  std::vector<std::string> expected = {"MonthEdit", "DayEdit", "HourEdit", "MinuteEdit",
+                                       "MoneyEdit"};
+  for (int i = 1; i <= 13; ++i) expected.push_back("Heroine" + std::to_string(i) + "Edit");
+  for (int i = 1; i <= 5; ++i) expected.push_back("Item" + std::to_string(i) + "Edit");
+  expected.push_back("NameEdit");
   EXPECT_EQ(order, expected);
   for (size_t i = 0; i < stops.size(); ++i) EXPECT_EQ(stops[i].first, static_cast<int>(i));
 }
@@ -63,8 +64,8 @@ TEST_F(MainWindow, FieldPairsHaveTheirRangesStepsAndLimits) {
                         {16, -1, 24, 1, 2}, {17, -1, 56, 5, 2}, {18, 0, 9999, 1, 6},
                         {19, 0, 15, 1, 2},  {23, 0, 15, 1, 2}};
   for (const Pair& p : pairs) {
-    const TUpDown* spin = form->PairSpinners()[p.n - 1];
-    const TMaskEdit* edit = form->PairEdits()[p.n - 1];
+    const TUpDown* spin = &form->FieldPairs()[p.n - 1]->Spin;
+    const TMaskEdit* edit = &form->FieldPairs()[p.n - 1]->Edit;
     EXPECT_EQ(spin->Min(), p.min) << p.n;
     EXPECT_EQ(spin->Max(), p.max) << p.n;
     EXPECT_EQ(spin->Increment(), p.increment) << p.n;
@@ -73,27 +74,27 @@ TEST_F(MainWindow, FieldPairsHaveTheirRangesStepsAndLimits) {
     EXPECT_EQ(spin->Position(), 0);
     EXPECT_EQ(edit->Text(), "");
   }
-  EXPECT_EQ(form->MaskEdit00.MaxLength(), 16);
-  EXPECT_EQ(form->MaskEdit00.ImeMode(), TImeMode::Open);
+  EXPECT_EQ(form->NameEdit.MaxLength(), 16);
+  EXPECT_EQ(form->NameEdit.ImeMode(), TImeMode::Open);
 }
 
 TEST_F(MainWindow, MenuHasItsEntriesCaptionsHintsAndStartState) {
-  ASSERT_EQ(form->Menu(), &form->MainMenu1);
+  ASSERT_EQ(form->Menu(), &form->MainMenu);
   std::vector<std::string> bar;
-  for (TMenuItem* item : form->MainMenu1.Items()) bar.push_back(item->Name());
-  EXPECT_EQ(bar, (std::vector<std::string>{"F1", "KS2", "KM1", "KA1"}));
-  EXPECT_EQ(form->KO1.Parent(), &form->F1);
-  EXPECT_EQ(form->KC1.Parent(), &form->KM1);
-  EXPECT_TRUE(form->KA1.Items().empty());
+  for (TMenuItem* item : form->MainMenu.Items()) bar.push_back(item->Name());
+  EXPECT_EQ(bar, (std::vector<std::string>{"FileMenu", "SizeMenu", "MusicCgMenu", "AboutCommand"}));
+  EXPECT_EQ(form->OpenCommand.Parent(), &form->FileMenu);
+  EXPECT_EQ(form->ClearAllCommand.Parent(), &form->MusicCgMenu);
+  EXPECT_TRUE(form->AboutCommand.Items().empty());
 
-  EXPECT_EQ(form->KO1.Caption(), Sjis("開く(&O)..."));
-  EXPECT_EQ(form->KO1.Hint(), Sjis("セーブデータファイルを開きます"));
-  EXPECT_EQ(form->F1.Hint(), "");
-  EXPECT_EQ(form->KA1.Hint(), "");
-  EXPECT_FALSE(form->KS1.Enabled());
-  EXPECT_TRUE(form->SmallFont.Checked());
-  EXPECT_FALSE(form->LargeFont.Checked());
-  EXPECT_EQ(form->LargeFont.GroupIndex(), 1);
+  EXPECT_EQ(form->OpenCommand.Caption(), Sjis("開く(&O)..."));
+  EXPECT_EQ(form->OpenCommand.Hint(), Sjis("セーブデータファイルを開きます"));
+  EXPECT_EQ(form->FileMenu.Hint(), "");
+  EXPECT_EQ(form->AboutCommand.Hint(), "");
+  EXPECT_FALSE(form->SaveAsCommand.Enabled());
+  EXPECT_TRUE(form->SmallFontCommand.Checked());
+  EXPECT_FALSE(form->LargeFontCommand.Checked());
+  EXPECT_EQ(form->LargeFontCommand.GroupIndex(), 1);
 }
 
 TEST_F(MainWindow, CaptionHasTheIdeographicSpaceAndTheDialogsTheirFilter) {
@@ -107,7 +108,7 @@ TEST_F(MainWindow, CategoryButtonsShareOneGroupAndNoneIsDown) {
   const char* captions[] = {"本", "ｵﾙｺﾞｰﾙ", "ｱｲﾃﾑ", "ｱｸｾｻﾘ", "薬", "ｲﾌｸ", "その他"};
   int left = 28;
   for (int i = 0; i < kCategoryCount; ++i) {
-    const TSpeedButton* button = form->CategoryButtons()[i];
+    const TSpeedButton* button = &form->CategoryButtons[static_cast<size_t>(i)];
     EXPECT_EQ(button->Caption(), Sjis(captions[i]));
     EXPECT_EQ(button->GroupIndex(), 1);
     EXPECT_FALSE(button->Down());
@@ -117,14 +118,14 @@ TEST_F(MainWindow, CategoryButtonsShareOneGroupAndNoneIsDown) {
 }
 
 TEST_F(MainWindow, StatusBarShowsMenuHintsOnceCreated) {
-  app.SetHint(form->KO1.Hint());
+  app.SetHint(form->OpenCommand.Hint());
   EXPECT_EQ(form->StatusBar.SimpleText(), Sjis("セーブデータファイルを開きます"));
   app.SetHint("");
   EXPECT_EQ(form->StatusBar.SimpleText(), "");
 }
 
 TEST_F(MainWindow, AboutShowsFiveLinesWithOnlyAnOkButton) {
-  form->KA1.UserClick();
+  form->AboutCommand.UserClick();
   const std::vector<ShownBox> shown = TakeBoxes();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].caption, "Tolvane for Windows95");
@@ -147,7 +148,7 @@ TEST_F(MainWindow, AboutShowsFiveLinesWithOnlyAnOkButton) {
 
 TEST_F(MainWindow, ExitClosesTheWindowWithoutAQuestion) {
   form->Show();
-  form->KX1.UserClick();
+  form->ExitCommand.UserClick();
   EXPECT_TRUE(form->Closed());
   EXPECT_TRUE(TakeBoxes().empty());
 }

@@ -20,18 +20,17 @@ class OpenTest : public FormTest {
   // to lose.
   void HoldEditedSave() {
     Open(Put("Flag01", InRangeSave().Bytes()));
-    form->MaskEdit1.UserSetText("200");
-    ASSERT_EQ(form->UpDown1.Position(), 200);
+    form->HeroineFields[0].Edit.UserSetText("200");
+    ASSERT_EQ(form->HeroineFields[0].Spin.Position(), 200);
     ASSERT_TRUE(TakeBoxes().empty());
   }
 
   // Every pair's spinner holds the value its box shows.
   void ExpectBoxesMatchSpinners() {
-    const auto edits = form->PairEdits();
-    const auto spinners = form->PairSpinners();
-    for (size_t n = 0; n < edits.size(); ++n) {
+    const auto pairs = form->FieldPairs();
+    for (size_t n = 0; n < pairs.size(); ++n) {
       const int scale = n == 17 ? 100 : 1;  // the money box shows hundreds
-      EXPECT_EQ(std::atoi(edits[n]->Text().c_str()), spinners[n]->Position() * scale)
+      EXPECT_EQ(std::atoi(pairs[n]->Edit.Text().c_str()), pairs[n]->Spin.Position() * scale)
           << "pair " << n + 1;
     }
   }
@@ -43,35 +42,33 @@ TEST_F(OpenTest, ShowsEveryFieldOfAnInRangeSave) {
   Open(path);
 
   EXPECT_TRUE(TakeBoxes().empty());
-  const auto edits = form->PairEdits();
-  const auto spinners = form->PairSpinners();
   for (size_t k = 0; k < 13; ++k) {
-    EXPECT_EQ(edits[k]->Text(), std::to_string(19 * k + 7));
-    EXPECT_EQ(spinners[k]->Position(), static_cast<int>(19 * k + 7));
+    EXPECT_EQ(form->HeroineFields[k].Edit.Text(), std::to_string(19 * k + 7));
+    EXPECT_EQ(form->HeroineFields[k].Spin.Position(), static_cast<int>(19 * k + 7));
   }
-  EXPECT_EQ(form->MaskEdit14.Text(), "3");
-  EXPECT_EQ(form->UpDown14.Position(), 3);
-  EXPECT_EQ(form->MaskEdit15.Text(), "5");
-  EXPECT_EQ(form->UpDown15.Position(), 5);
-  EXPECT_EQ(form->MaskEdit16.Text(), "13");
-  EXPECT_EQ(form->UpDown16.Position(), 13);
-  EXPECT_EQ(form->MaskEdit17.Text(), "45");
-  EXPECT_EQ(form->UpDown17.Position(), 45);
-  EXPECT_EQ(form->MaskEdit18.Text(), "123400");
-  EXPECT_EQ(form->UpDown18.Position(), 1234);
-  EXPECT_EQ(form->MaskEdit00.Text(), "Rin");
+  EXPECT_EQ(form->Month.Edit.Text(), "3");
+  EXPECT_EQ(form->Month.Spin.Position(), 3);
+  EXPECT_EQ(form->Day.Edit.Text(), "5");
+  EXPECT_EQ(form->Day.Spin.Position(), 5);
+  EXPECT_EQ(form->Hour.Edit.Text(), "13");
+  EXPECT_EQ(form->Hour.Spin.Position(), 13);
+  EXPECT_EQ(form->Minute.Edit.Text(), "45");
+  EXPECT_EQ(form->Minute.Spin.Position(), 45);
+  EXPECT_EQ(form->Money.Edit.Text(), "123400");
+  EXPECT_EQ(form->Money.Spin.Position(), 1234);
+  EXPECT_EQ(form->NameEdit.Text(), "Rin");
   EXPECT_EQ(form->WeekdayValue, 3);
 
-  EXPECT_EQ(form->ActiveControl(), &form->MaskEdit14);
-  EXPECT_TRUE(form->KS1.Enabled());
+  EXPECT_EQ(form->ActiveControl(), &form->Month.Edit);
+  EXPECT_TRUE(form->SaveAsCommand.Enabled());
   EXPECT_TRUE(form->SaveLoaded);
   EXPECT_TRUE(form->ItemRowsLive);
   EXPECT_EQ(form->Image, bytes);
   EXPECT_EQ(form->ImageSize, bytes.size());
   EXPECT_EQ(form->CurrentCategory, 0);
-  EXPECT_TRUE(form->SpeedButton1.Down());
-  EXPECT_EQ(form->Label19.Caption(), Sjis("月夜の詩集"));
-  EXPECT_EQ(form->MaskEdit23.Text(), "4");
+  EXPECT_TRUE(form->CategoryButtons[0].Down());
+  EXPECT_EQ(form->ItemLabels[0].Caption(), Sjis("月夜の詩集"));
+  EXPECT_EQ(form->ItemRows[4].Edit.Text(), "4");
   EXPECT_EQ(form->SaveFolder, temp.Path().string() + "/");
   EXPECT_EQ(form->SaveFileName, "Flag01");
   EXPECT_EQ(form->Caption(), kCaptionPrefix + path);
@@ -100,9 +97,9 @@ TEST_F(OpenTest, AfterTheFlagCommandsTheDialogOffersTheSaveAgain) {
   const std::string path = Put("Flag01", InRangeSave().Bytes());
   Open(path);
   dialogs.Cancel();
-  form->KONN1.UserClick();
+  form->EnableAllCommand.UserClick();
   dialogs.Cancel();
-  form->KO1.UserClick();
+  form->OpenCommand.UserClick();
 
   ASSERT_EQ(dialogs.requests.size(), 3u);
   EXPECT_EQ(dialogs.requests[1].fileName, "Flag08");
@@ -114,13 +111,13 @@ TEST_F(OpenTest, CancellingChangesNothing) {
   form->SaveFolder = "/games/save/";
   WindowState before = StateOf(*form);
   dialogs.Cancel();
-  form->KO1.UserClick();
+  form->OpenCommand.UserClick();
   EXPECT_EQ(StateOf(*form), before);
 
   HoldEditedSave();
   before = StateOf(*form);
   dialogs.Cancel();
-  form->KO1.UserClick();
+  form->OpenCommand.UserClick();
   EXPECT_EQ(StateOf(*form), before);
   EXPECT_TRUE(TakeBoxes().empty());
 }
@@ -147,12 +144,12 @@ TEST_F(OpenTest, DateWeekdayAndNameMapping) {
     save.Word(4242, c.date).Byte(4236, c.weekdayByte).Text(8160, c.nameField);
     Open(Put("Flag02", save.Bytes()));
     SCOPED_TRACE(c.date);
-    EXPECT_EQ(form->MaskEdit14.Text(), std::to_string(c.month));
-    EXPECT_EQ(form->UpDown14.Position(), c.month);
-    EXPECT_EQ(form->MaskEdit15.Text(), std::to_string(c.day));
-    EXPECT_EQ(form->UpDown15.Position(), c.day);
+    EXPECT_EQ(form->Month.Edit.Text(), std::to_string(c.month));
+    EXPECT_EQ(form->Month.Spin.Position(), c.month);
+    EXPECT_EQ(form->Day.Edit.Text(), std::to_string(c.day));
+    EXPECT_EQ(form->Day.Spin.Position(), c.day);
     EXPECT_EQ(form->WeekdayValue, c.weekday);
-    EXPECT_EQ(form->MaskEdit00.Text(), c.name);
+    EXPECT_EQ(form->NameEdit.Text(), c.name);
   }
   EXPECT_TRUE(TakeBoxes().empty());
 }
@@ -189,8 +186,8 @@ TEST_F(OpenTest, DamagedValuesLeaveTheSpinnerOnTheValueShown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Open(Put("Flag03", InRangeSave().Word(c.offset, c.word).Bytes()));
-    EXPECT_EQ(form->PairEdits()[static_cast<size_t>(c.pair - 1)]->Text(), c.text);
-    EXPECT_EQ(form->PairSpinners()[static_cast<size_t>(c.pair - 1)]->Position(), c.position);
+    EXPECT_EQ(form->FieldPairs()[static_cast<size_t>(c.pair - 1)]->Edit.Text(), c.text);
+    EXPECT_EQ(form->FieldPairs()[static_cast<size_t>(c.pair - 1)]->Spin.Position(), c.position);
     ExpectBoxesMatchSpinners();
   }
   EXPECT_TRUE(TakeBoxes().empty());
@@ -234,7 +231,7 @@ TEST_F(OpenTest, FileTooShortBeforeAnyOpenChangesNothing) {
 TEST_F(OpenTest, SmallestFileHoldingEveryFieldIsASave) {
   Open(Put("Flag06", InRangeSave(8177).Bytes()));
   EXPECT_TRUE(TakeBoxes().empty());
-  EXPECT_TRUE(form->KS1.Enabled());
+  EXPECT_TRUE(form->SaveAsCommand.Enabled());
   EXPECT_EQ(form->ImageSize, 8177u);
 }
 
@@ -271,8 +268,8 @@ TEST_F(OpenTest, FlagFileIsRefusedAndReleasesTheSaveHeld) {
   for (const std::vector<uint8_t>& flagFile : flagFiles) {
     SCOPED_TRACE(flagFile.size());
     HoldEditedSave();
-    form->SpeedButton4.UserClick();
-    form->MaskEdit19.UserSetText("9");
+    form->CategoryButtons[3].UserClick();
+    form->ItemRows[0].Edit.UserSetText("9");
     const WindowState before = StateOf(*form);
 
     const std::string flagPath = Put("game/Flag08", flagFile);
@@ -289,21 +286,21 @@ TEST_F(OpenTest, FlagFileIsRefusedAndReleasesTheSaveHeld) {
     EXPECT_EQ(StateOf(*form), expected);
 
     // The category buttons no longer reach an image; the rows keep what they show.
-    form->SpeedButton2.UserClick();
+    form->CategoryButtons[1].UserClick();
     expected.buttonsDown = {false, true, false, false, false, false, false};
     EXPECT_EQ(StateOf(*form), expected);
     EXPECT_TRUE(form->Image.empty());
 
     // Save As is off; a fresh open starts over.
     const size_t asked = dialogs.requests.size();
-    form->KS1.UserClick();
+    form->SaveAsCommand.UserClick();
     EXPECT_EQ(dialogs.requests.size(), asked);
     Open(Put("Flag01", InRangeSave().Bytes()));
     EXPECT_TRUE(TakeBoxes().empty());
-    EXPECT_TRUE(form->KS1.Enabled());
+    EXPECT_TRUE(form->SaveAsCommand.Enabled());
     EXPECT_TRUE(form->SaveLoaded);
     EXPECT_EQ(form->CurrentCategory, 0);
-    EXPECT_EQ(form->MaskEdit19.Text(), "0");
+    EXPECT_EQ(form->ItemRows[0].Edit.Text(), "0");
   }
 }
 
@@ -321,7 +318,7 @@ TEST_F(OpenTest, FlagFileBeforeAnyOpenLeavesTheWindowAlone) {
 TEST_F(OpenTest, MarkerFollowedByOtherThanNulIsASave) {
   Open(Put("Flag01", InRangeSave().Text(0, "flagini.mesX").Bytes()));
   EXPECT_TRUE(TakeBoxes().empty());
-  EXPECT_TRUE(form->KS1.Enabled());
+  EXPECT_TRUE(form->SaveAsCommand.Enabled());
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST_F(PropertyTest, RandomEditsChangeOnlyTheEditedFields) {
     const RandomSave save = InRangeRandomSave(random);
     WriteBytes(path, save.bytes);
     Open(path);
-    ASSERT_TRUE(form->KS1.Enabled());
+    ASSERT_TRUE(form->SaveAsCommand.Enabled());
 
     std::set<size_t> allowed = {4237};
     if (save.nameLength == 16) allowed.insert(8176);
@@ -167,12 +167,11 @@ TEST_F(PropertyTest, RandomEditsChangeOnlyTheEditedFields) {
     for (int e = 0; e < edits; ++e) {
       const int action = Uniform(random, 0, 9);
       if (action == 0) {
-        form->CategoryButtons()[static_cast<size_t>(Uniform(random, 0, 6))]->UserClick();
+        form->CategoryButtons[static_cast<size_t>(Uniform(random, 0, 6))].UserClick();
         continue;
       }
       if (action == 1) {
-        form->MaskEdit00.UserSetText(
-            RandomName(random, static_cast<size_t>(Uniform(random, 0, 16))));
+        form->NameEdit.UserSetText(RandomName(random, static_cast<size_t>(Uniform(random, 0, 16))));
         for (size_t at = 8160; at <= 8176; ++at) allowed.insert(at);
         continue;
       }
@@ -180,22 +179,22 @@ TEST_F(PropertyTest, RandomEditsChangeOnlyTheEditedFields) {
       int pair = 0;
       do {
         pair = Uniform(random, 1, 23);
-      } while (pair >= 19 && !form->PairEdits()[static_cast<size_t>(pair - 1)]->Visible());
+      } while (pair >= 19 && !form->FieldPairs()[static_cast<size_t>(pair - 1)]->Edit.Visible());
       const size_t index = static_cast<size_t>(pair - 1);
       if (action <= 5) {
-        TMaskEdit& edit = *form->PairEdits()[index];
+        TMaskEdit& edit = form->FieldPairs()[index]->Edit;
         edit.UserSetText(RandomTyping(random, edit.MaxLength()));
       } else {
         const auto button = Uniform(random, 0, 1) == 0 ? TUDBtnType::Next : TUDBtnType::Prev;
         const int steps = Uniform(random, 1, 40);
-        for (int s = 0; s < steps; ++s) form->PairSpinners()[index]->UserStep(button);
+        for (int s = 0; s < steps; ++s) form->FieldPairs()[index]->Spin.UserStep(button);
       }
       for (size_t at : BytesOfPair(*form, pair)) allowed.insert(at);
     }
     std::vector<int> shown;
     for (size_t pair = 0; pair < 18; ++pair)
-      shown.push_back(form->PairSpinners()[pair]->Position());
-    const std::string name = form->MaskEdit00.Text();
+      shown.push_back(form->FieldPairs()[pair]->Spin.Position());
+    const std::string name = form->NameEdit.Text();
 
     SaveAs(path);
     ASSERT_TRUE(TakeBoxes().empty());
@@ -207,9 +206,9 @@ TEST_F(PropertyTest, RandomEditsChangeOnlyTheEditedFields) {
     // What was on view is what the file now holds: opened again, every value comes back.
     Open(path);
     for (size_t pair = 0; pair < 18; ++pair) {
-      EXPECT_EQ(form->PairSpinners()[pair]->Position(), shown[pair]) << "pair " << pair + 1;
+      EXPECT_EQ(form->FieldPairs()[pair]->Spin.Position(), shown[pair]) << "pair " << pair + 1;
     }
-    EXPECT_EQ(form->MaskEdit00.Text(), name);
+    EXPECT_EQ(form->NameEdit.Text(), name);
   }
 }
 

@@ -60,25 +60,23 @@ struct WindowState {
 
 inline WindowState StateOf(TForm1& form) {
   WindowState state;
-  for (TMaskEdit* edit : form.PairEdits()) {
-    state.texts.push_back(edit->Text());
-    state.visible.push_back(edit->Visible());
+  for (const FieldPair* pair : form.FieldPairs()) {
+    state.texts.push_back(pair->Edit.Text());
+    state.visible.push_back(pair->Edit.Visible());
   }
-  for (TUpDown* spinner : form.PairSpinners()) {
-    state.positions.push_back(spinner->Position());
-    state.visible.push_back(spinner->Visible());
+  for (const FieldPair* pair : form.FieldPairs()) {
+    state.positions.push_back(pair->Spin.Position());
+    state.visible.push_back(pair->Spin.Visible());
   }
-  for (TLabel* label :
-       {&form.Label19, &form.Label20, &form.Label21, &form.Label22, &form.Label23}) {
-    state.itemLabels.push_back(label->Caption());
-  }
-  for (TSpeedButton* button : form.CategoryButtons()) state.buttonsDown.push_back(button->Down());
-  state.name = form.MaskEdit00.Text();
+  for (const TLabel& label : form.ItemLabels) state.itemLabels.push_back(label.Caption());
+  for (const TSpeedButton& button : form.CategoryButtons)
+    state.buttonsDown.push_back(button.Down());
+  state.name = form.NameEdit.Text();
   state.caption = form.Caption();
-  state.weekdayLabel = form.Label03.Caption();
+  state.weekdayLabel = form.WeekdayLabel.Caption();
   state.saveFolder = form.SaveFolder;
   state.saveFileName = form.SaveFileName;
-  state.saveAsEnabled = form.KS1.Enabled();
+  state.saveAsEnabled = form.SaveAsCommand.Enabled();
   state.saveLoaded = form.SaveLoaded;
   state.itemRowsLive = form.ItemRowsLive;
   state.currentCategory = form.CurrentCategory;

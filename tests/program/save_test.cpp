@@ -59,14 +59,14 @@ TEST_F(SaveTest, EveryFieldIsWrittenFromItsControl) {
   save.Text(8160, std::string_view("Rin\0Old", 7));
   const std::string path = Put("Flag01", save.Bytes());
   Open(path);
-  form->MaskEdit1.UserSetText("77");
-  form->MaskEdit13.UserSetText("9");
-  form->MaskEdit14.UserSetText("2");
-  form->MaskEdit15.UserSetText("14");
-  form->MaskEdit16.UserSetText("7");
-  form->MaskEdit17.UserSetText("5");
-  form->MaskEdit18.UserSetText("250");
-  form->MaskEdit00.UserSetText("Al");
+  form->HeroineFields[0].Edit.UserSetText("77");
+  form->HeroineFields[12].Edit.UserSetText("9");
+  form->Month.Edit.UserSetText("2");
+  form->Day.Edit.UserSetText("14");
+  form->Hour.Edit.UserSetText("7");
+  form->Minute.Edit.UserSetText("5");
+  form->Money.Edit.UserSetText("250");
+  form->NameEdit.UserSetText("Al");
   SaveAs(path);
 
   EXPECT_TRUE(TakeBoxes().empty());
@@ -96,8 +96,8 @@ TEST_F(SaveTest, DateIsStoredWithJanuaryToMarchAfterDecember) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
     Open(path);
-    form->MaskEdit14.UserSetText(c.month);
-    form->MaskEdit15.UserSetText(c.day);
+    form->Month.Edit.UserSetText(c.month);
+    form->Day.Edit.UserSetText(c.day);
     SaveAs(path);
     EXPECT_EQ(WordAt(ReadBytes(path), 4242), c.word);
   }
@@ -124,7 +124,7 @@ TEST_F(SaveTest, NameIsStoredAsItsBytesWithANul) {
     SCOPED_TRACE(c.what);
     const std::string path = Put("Flag01", InRangeSave().Bytes());
     Open(path);
-    form->MaskEdit00.SetText(c.text);
+    form->NameEdit.SetText(c.text);
     SaveAs(path);
     const std::vector<uint8_t> saved = ReadBytes(path);
     EXPECT_EQ(std::string(saved.begin() + 8160, saved.begin() + 8177), c.field.substr(0, 17));
@@ -145,11 +145,11 @@ TEST_F(SaveTest, DialogOffersTheOpenedFileInItsFolder) {
 
 TEST_F(SaveTest, TheCategoryOnViewIsStoredFirst) {
   Open(Put("Flag01", InRangeSave().Bytes()));
-  form->MaskEdit19.UserSetText("13");  // category 0, stored when left
-  form->SpeedButton5.UserClick();
-  form->MaskEdit19.UserSetText("9");
-  form->MaskEdit20.UserSetText("10");
-  form->MaskEdit21.UserSetText("11");
+  form->ItemRows[0].Edit.UserSetText("13");  // category 0, stored when left
+  form->CategoryButtons[4].UserClick();
+  form->ItemRows[0].Edit.UserSetText("9");
+  form->ItemRows[1].Edit.UserSetText("10");
+  form->ItemRows[2].Edit.UserSetText("11");
   const std::string target = Put("Flag02", InRangeSave().Bytes());
   SaveAs(target);
 
@@ -183,9 +183,9 @@ TEST_F(SaveTest, WritesOverTheWholeFileWithoutTruncating) {
 
 TEST_F(SaveTest, SavingTwiceWritesTheSameBytes) {
   Open(Put("Flag01", InRangeSave().Bytes()));
-  form->MaskEdit5.UserSetText("99");
-  form->SpeedButton6.UserClick();
-  form->MaskEdit22.UserSetText("15");
+  form->HeroineFields[4].Edit.UserSetText("99");
+  form->CategoryButtons[5].UserClick();
+  form->ItemRows[3].Edit.UserSetText("15");
   const std::string first = Put("Flag02", std::vector<uint8_t>(8192, 0x11));
   const std::string second = Put("Flag03", std::vector<uint8_t>(8192, 0x22));
   SaveAs(first);
@@ -199,7 +199,7 @@ TEST_F(SaveTest, FileThatCannotBeOpenedIsNotWrittenNorCreated) {
   Open(opened);
   const std::string readOnly = Put("Flag02", std::vector<uint8_t>(8192, 0x11));
   std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
-  form->MaskEdit1.UserSetText("1");
+  form->HeroineFields[0].Edit.UserSetText("1");
   const WindowState before = StateOf(*form);
 
   for (const std::string& path : {temp.File("Flag09"), readOnly, temp.File("Flag?")}) {
@@ -216,7 +216,7 @@ TEST_F(SaveTest, FileThatCannotBeOpenedIsNotWrittenNorCreated) {
 TEST_F(SaveTest, FlagFileNameIsRefusedInAnyLetterCase) {
   std::filesystem::create_directory(temp.Path() / "game");
   Open(Put("Flag01", InRangeSave().Bytes()));
-  form->MaskEdit19.UserSetText("15");
+  form->ItemRows[0].Edit.UserSetText("15");
   for (const char* name : {"Flag08", "flag08", "FLAG08", "fLaG08"}) {
     SCOPED_TRACE(name);
     const std::string path = Put(std::string("game/") + name, std::vector<uint8_t>(50, 0x33));
@@ -229,7 +229,7 @@ TEST_F(SaveTest, FlagFileNameIsRefusedInAnyLetterCase) {
     EXPECT_EQ(StateOf(*form), expected);  // the image did not even take the rows on view
     // The next Save As starts from the refused file.
     dialogs.Cancel();
-    form->KS1.UserClick();
+    form->SaveAsCommand.UserClick();
     EXPECT_EQ(dialogs.requests.back().initialDir, temp.File("game") + "/");
     EXPECT_EQ(dialogs.requests.back().fileName, name);
   }
@@ -243,14 +243,14 @@ TEST_F(SaveTest, FlagFileNameIsRefusedInAnyLetterCase) {
 // A device where a save is expected is never written to, nor replaced by a file.
 TEST_F(SaveTest, ADeviceIsNoSaveToWriteOver) {
   Open(Put("Flag01", InRangeSave().Bytes()));
-  form->MaskEdit1.UserSetText("201");
-  form->MaskEdit19.UserSetText("14");
+  form->HeroineFields[0].Edit.UserSetText("201");
+  form->ItemRows[0].Edit.UserSetText("14");
   const WindowState before = StateOf(*form);
 
   SaveAs("/dev/full");
   ExpectOneBox("ファイルが開けません");
   EXPECT_EQ(StateOf(*form), before);
-  EXPECT_TRUE(form->KS1.Enabled());
+  EXPECT_TRUE(form->SaveAsCommand.Enabled());
 
   // Nothing was lost: the next save carries the edits.
   const std::string target = Put("Flag02", InRangeSave().Bytes());
@@ -263,7 +263,7 @@ TEST_F(SaveTest, ADeviceIsNoSaveToWriteOver) {
 TEST_F(SaveTest, SavingLeavesTheWindowAsItWas) {
   const std::string opened = Put("Flag01", InRangeSave().Bytes());
   Open(opened);
-  form->SpeedButton3.UserClick();
+  form->CategoryButtons[2].UserClick();
   const WindowState before = StateOf(*form);
   const std::string target = Put("Flag02", InRangeSave().Bytes());
   SaveAs(target);
@@ -283,12 +283,12 @@ namespace {
 TEST_F(SaveTest, ExitThatFailsToCloseKeepsTheSaveUsable) {
   const std::string path = Put("Flag01", InRangeSave().Bytes());
   Open(path);
-  form->MaskEdit1.UserSetText("9");
+  form->HeroineFields[0].Edit.UserSetText("9");
   form->OnClose = [](TObject*, TCloseAction&) { throw std::runtime_error("cannot close"); };
-  form->KX1.UserClick();
+  form->ExitCommand.UserClick();
   ASSERT_EQ(TakeBoxes().size(), 1u);  // the exception display
   EXPECT_FALSE(form->Closed());
-  EXPECT_TRUE(form->KS1.Enabled());
+  EXPECT_TRUE(form->SaveAsCommand.Enabled());
 
   SaveAs(path);
   EXPECT_TRUE(TakeBoxes().empty());

@@ -87,15 +87,15 @@ class SettingsTest : public FormTest {
   bool StoreExists() const { return fs::exists(RegistryStorePath()); }
 
   void ExpectSmallFont() {
-    EXPECT_TRUE(form->SmallFont.Checked());
-    EXPECT_FALSE(form->LargeFont.Checked());
+    EXPECT_TRUE(form->SmallFontCommand.Checked());
+    EXPECT_FALSE(form->LargeFontCommand.Checked());
     EXPECT_EQ(form->Width(), 400);
     EXPECT_EQ(form->Height(), 400);
   }
 
   void ExpectLargeFont() {
-    EXPECT_FALSE(form->SmallFont.Checked());
-    EXPECT_TRUE(form->LargeFont.Checked());
+    EXPECT_FALSE(form->SmallFontCommand.Checked());
+    EXPECT_TRUE(form->LargeFontCommand.Checked());
     EXPECT_EQ(form->Width(), 490);
     EXPECT_EQ(form->Height(), 500);
   }
@@ -115,7 +115,7 @@ TEST_F(SettingsTest, FirstStartTakesTheGameFolderAndWritesNothingUntilClose) {
   ExpectSmallFont();
   EXPECT_EQ(form->SaveFolder, DriveC() + "/Games/Tolvane/");
   EXPECT_FALSE(StoreExists());
-  form->LargeFont.UserClick();
+  form->LargeFontCommand.UserClick();
   EXPECT_FALSE(StoreExists());
   EXPECT_TRUE(boxes.shown.empty());
 
@@ -133,14 +133,14 @@ TEST_F(SettingsTest, FirstStartTakesTheGameFolderAndWritesNothingUntilClose) {
 TEST_F(SettingsTest, ARestartBringsBackTheModeAndTheFolder) {
   MakePrefixWithPath("C:\\\\Games\\\\Tolvane");
   CreateForm();
-  form->LargeFont.UserClick();
+  form->LargeFontCommand.UserClick();
   form->SaveFolder = "/srv/saves/";
 
   Restart();
   ExpectLargeFont();
   EXPECT_EQ(form->SaveFolder, "/srv/saves/");
 
-  form->SmallFont.UserClick();
+  form->SmallFontCommand.UserClick();
   Restart();
   ExpectSmallFont();
   EXPECT_EQ(form->SaveFolder, "/srv/saves/");
@@ -308,7 +308,7 @@ TEST_F(SettingsTest, ACorruptStoreReadsAsAFirstStartAndIsReplacedAtClose) {
   ExpectSmallFont();
   EXPECT_EQ(form->SaveFolder, DriveC() + "/Games/Tolvane/");
 
-  form->LargeFont.UserClick();
+  form->LargeFontCommand.UserClick();
   Restart();
   ExpectLargeFont();
   EXPECT_EQ(form->SaveFolder, DriveC() + "/Games/Tolvane/");
@@ -327,10 +327,10 @@ TEST_P(UnwritableStoreTest, ClosesWithoutStoring) {
   GetParam().prepare(temp.Path() / "config");
   CreateForm();
   ExpectSmallFont();
-  form->LargeFont.UserClick();
+  form->LargeFontCommand.UserClick();
   form->SaveFolder = "/srv/saves/";
 
-  form->KX1.UserClick();
+  form->ExitCommand.UserClick();
   EXPECT_TRUE(form->Closed());
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_FALSE(Stored("FontSize"));
@@ -351,14 +351,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SettingsTest, EveryWayOfClosingStoresTheSettings) {
   const std::vector<std::pair<const char*, void (*)(TForm1&)>> ways = {
-      {"File > Exit", [](TForm1& f) { f.KX1.UserClick(); }},
+      {"File > Exit", [](TForm1& f) { f.ExitCommand.UserClick(); }},
       {"close button", [](TForm1& f) { f.Close(); }},
   };
   for (const auto& [name, close] : ways) {
     SCOPED_TRACE(name);
     fs::remove_all(fs::path(RegistryStorePath()).parent_path());
     CreateForm();
-    form->LargeFont.UserClick();
+    form->LargeFontCommand.UserClick();
     form->SaveFolder = "/srv/saves/";
     close(*form);
 
@@ -385,7 +385,7 @@ class SizeMenuTest : public SettingsTest, public ::testing::WithParamInterface<S
 TEST_P(SizeMenuTest, MarksAndSize) {
   CreateForm();
   for (const char* click : GetParam().clicks) {
-    (std::string(click) == "S" ? form->SmallFont : form->LargeFont).UserClick();
+    (std::string(click) == "S" ? form->SmallFontCommand : form->LargeFontCommand).UserClick();
   }
   if (GetParam().small) {
     ExpectSmallFont();
@@ -416,7 +416,7 @@ class ResizeTest : public SettingsTest, public ::testing::WithParamInterface<Res
 
 TEST_P(ResizeTest, TheModeSizeComesBack) {
   CreateForm();
-  if (GetParam().large) form->LargeFont.UserClick();
+  if (GetParam().large) form->LargeFontCommand.UserClick();
   form->UserResized(GetParam().width, GetParam().height);
   if (GetParam().large) {
     ExpectLargeFont();

@@ -101,12 +101,12 @@ void FormTest::CreateForm() {
 
 void FormTest::Open(const std::string& path) {
   dialogs.Answer(path);
-  form->KO1.UserClick();
+  form->OpenCommand.UserClick();
 }
 
 void FormTest::SaveAs(const std::string& path) {
   dialogs.Answer(path);
-  form->KS1.UserClick();
+  form->SaveAsCommand.UserClick();
 }
 
 std::vector<ShownBox> FormTest::TakeBoxes() {

@@ -92,7 +92,7 @@ class FormTest : public ::testing::Test {
   FormTest();
   ~FormTest() override;
 
-  // Builds the window (runs FormCreate). Tests that prepare settings first override SetUp.
+  // Builds the window (runs OnFormCreate). Tests that prepare settings first override SetUp.
   void SetUp() override { CreateForm(); }
   void CreateForm();
   // File > Open answered with `path`.
