@@ -99,7 +99,7 @@ class GlobalsGuard {
 
 // The editor's window with no display: the application object, the dialogs answered from the
 // command line and the message boxes on standard error. The single-instance lock is not
-// taken and the window is never closed, so the window's settings are read but never written.
+// taken, and the window's settings and the Wine prefix are neither read nor written.
 class EditorSession {
  public:
   explicit EditorSession(std::ostream& err) : boxes_(err) {
@@ -107,7 +107,7 @@ class EditorSession {
     application_.SetMessageBoxRunner(&boxes_);
     Application = &application_;
     TFileDialog::SetRunner(&dialogs_);
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<TForm1>(FormSettings::None);
     Form1 = form_.get();
   }
   ~EditorSession() {
