@@ -1,6 +1,14 @@
+#include <iostream>
+
+#include "app/startup.h"
 #include "gui/qt_host.h"
 
 int main(int argc, char** argv) {
+  // Before the lock and the display: the usage text needs neither.
+  if (AsksForHelp(argc, argv)) {
+    std::cout << kEditorUsage;
+    return 0;
+  }
   QtHost host(argc, argv);
   return RunEditor(host);
 }

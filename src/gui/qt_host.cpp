@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QLibraryInfo>
+#include <QTimer>
 
 #include "app/form.h"
 #include "gui/main_window.h"
@@ -32,13 +33,22 @@ void QtHost::Initialise(TApplication& application) {
   TFileDialog::SetRunner(&fileDialogs_);
 }
 
-void QtHost::RunMessageLoop(TForm1& form) {
+std::vector<std::string> QtHost::Arguments() const {
+  // The bytes as given: a file name need not be valid in any encoding.
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc_ && argv_[i] != nullptr; ++i) arguments.emplace_back(argv_[i]);
+  return arguments;
+}
+
+void QtHost::RunMessageLoop(TForm1& form, const std::function<void()>& whenShown) {
   MainWindow window(form);
   messageBoxes_.SetParent(&window);
   fileDialogs_.SetParent(&window);
   QEventLoop loop;
   window.SetOnClosed([&loop] { loop.quit(); });
   window.ShowCentred();
+  // From inside the loop, so that a message box it shows has the visible window as parent.
+  if (whenShown && !form.Closed()) QTimer::singleShot(0, &window, whenShown);
   if (!form.Closed()) loop.exec();
   messageBoxes_.SetParent(nullptr);
   fileDialogs_.SetParent(nullptr);

@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QTranslator>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/startup.h"
 #include "gui/dialog_runners.h"
@@ -17,7 +20,9 @@ class QtHost : public EditorHost {
   ~QtHost() override;
 
   void Initialise(TApplication& application) override;
-  void RunMessageLoop(TForm1& form) override;
+  // What QApplication has left of the command line: it takes its own options out of argv.
+  std::vector<std::string> Arguments() const override;
+  void RunMessageLoop(TForm1& form, const std::function<void()>& whenShown) override;
 
  private:
   int& argc_;
