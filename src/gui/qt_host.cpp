@@ -1,10 +1,10 @@
 #include "gui/qt_host.h"
 
 #include <QEventLoop>
-#include <QLibraryInfo>
 #include <QTimer>
 
 #include "app/form.h"
+#include "gui/japanese.h"
 #include "gui/main_window.h"
 #include "gui/text.h"
 #include "platform/application.h"
@@ -20,11 +20,8 @@ void QtHost::Initialise(TApplication& application) {
   qtApplication_ = std::make_unique<QApplication>(argc_, argv_);
   // The window closes the loop itself when the form has closed.
   QApplication::setQuitOnLastWindowClosed(false);
-  // Qt's own buttons and dialogs speak the program's language.
-  if (qtTranslator_.load(QStringLiteral("qtbase_ja"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&qtTranslator_);
-  }
+  // Qt's own buttons, dialogs, dates and sizes speak the program's language.
+  UseJapanese();
   InstallFontSubstitutions();
   QApplication::setFont(WindowFont());
 

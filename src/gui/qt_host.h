@@ -1,10 +1,9 @@
 #pragma once
 
-// Hosts the editor in Qt: the application object, Japanese translations and fonts, the real
+// Hosts the editor in Qt: the application object, Japanese throughout, its fonts, the real
 // message boxes and file dialogs, and the window's message loop.
 
 #include <QApplication>
-#include <QTranslator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,7 +27,6 @@ class QtHost : public EditorHost {
   int& argc_;
   char** argv_;
   std::unique_ptr<QApplication> qtApplication_;
-  QTranslator qtTranslator_;
   QtMessageBoxRunner messageBoxes_;
   QtFileDialogRunner fileDialogs_;
   TApplication* application_ = nullptr;
