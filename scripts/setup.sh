@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils openbox xdotool imagemagick time
+  dbus at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -40,11 +40,39 @@ class StatusBarAccessible : public QAccessibleWidget {
   }
 };
 
+// A category button: one of an exclusive group, pressed through assistive technology exactly
+// as by a click (Qt's own "toggle" would flip the look without running the category's handler).
+class SpeedButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit SpeedButtonAccessible(SpeedButtonView* button)
+      : QAccessibleWidget(button, QAccessible::RadioButton) {}
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) return Button()->text();
+    return QAccessibleWidget::text(kind);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.checkable = true;
+    state.checked = Button()->isChecked();
+    return state;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    if (action == pressAction() && Button()->isEnabled()) Button()->click();
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  SpeedButtonView* Button() const { return static_cast<SpeedButtonView*>(widget()); }
+};
+
 QAccessibleInterface* AccessibleFor(const QString&, QObject* object) {
   // Asked once per class from the object's own up; the first answer counts.
   if (auto* bar = dynamic_cast<StatusBarView*>(object)) return new StatusBarAccessible(bar);
   if (auto* spinner = dynamic_cast<SpinnerView*>(object)) return new SpinnerAccessible(spinner);
   if (auto* shape = dynamic_cast<ShapeView*>(object)) return new ShapeAccessible(shape);
+  if (auto* button = dynamic_cast<SpeedButtonView*>(object))
+    return new SpeedButtonAccessible(button);
   return nullptr;
 }
 

@@ -127,6 +127,7 @@ class StatusBarView : public QLabel, public Peer {
   TStatusBar& control_;
 };
 
-// Gives the views that are no Qt widget of their kind their role for assistive technology:
-// the spinners, the separator line and the status bar. Installed once, before the first view.
+// Gives the views their role for assistive technology where Qt's own would mislead: the
+// spinners, the separator line, the category buttons and the status bar. Installed once,
+// before the first view.
 void InstallAccessibleRoles();

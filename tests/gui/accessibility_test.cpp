@@ -177,7 +177,17 @@ class AccessibilityTest : public QObject {
     QCOMPARE(names(),
              (QStringList{"月夜の詩集", "月夜の小説", "パズルブック", "流行語辞典", "風景写真集"}));
 
-    QTest::mouseClick(editor.Button(form.SpeedButton5), Qt::LeftButton);
+    // Pressed as assistive technology presses it: the category's handler runs.
+    QAccessibleInterface* medicine = FoundFromWindow(window, editor.Button(form.SpeedButton5));
+    QVERIFY(medicine);
+    QCOMPARE(medicine->role(), QAccessible::RadioButton);
+    QCOMPARE(Name(medicine), QStringLiteral("薬"));
+    QVERIFY(!medicine->state().checked);
+    QVERIFY(medicine->actionInterface());
+    medicine->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(form.CurrentCategory, int16_t{4});
+    QVERIFY(medicine->state().checked);
+    QVERIFY(!FoundFromWindow(window, editor.Button(form.SpeedButton1))->state().checked);
     QCOMPARE(names(), (QStringList{"喉の薬", "胃の薬", "熱の薬", "-", "-"}));
     QWidget* firstSpinner = window->findChild<QWidget*>(QStringLiteral("UpDown19"));
     QCOMPARE(Name(FoundFromWindow(window, firstSpinner)), QStringLiteral("喉の薬"));
