@@ -1,7 +1,7 @@
 // `tolvane95-edit FILE` as the entry point runs it, offscreen: the real host, window, message
 // boxes and loop. One case per process (the single-instance lock lives as long as the process):
 //   start_with_file_test CASE SAMPLES_DIR
-// CASE is one of: save, japanese-folder, missing, flag-file. Exits 0 when every check held.
+// CASE is one of: save, japanese-folder, missing, folder, flag-file. Exits 0 when every check held.
 
 #include <unistd.h>
 
@@ -208,6 +208,10 @@ int main(int argc, char** argv) {
     expectation.checkWindow = [&] { CheckSampleShown(fullPath); };
   } else if (which == QLatin1String("missing")) {
     argument = (folder + QStringLiteral("/Flag05")).toStdString();
+    expectation.boxText = QStringLiteral("ファイルが開けません");
+    expectation.checkWindow = CheckNothingOpened;
+  } else if (which == QLatin1String("folder")) {
+    argument = folder.toStdString();
     expectation.boxText = QStringLiteral("ファイルが開けません");
     expectation.checkWindow = CheckNothingOpened;
   } else if (which == QLatin1String("flag-file")) {
