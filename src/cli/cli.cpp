@@ -4,13 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/hex.h"
+#include "platform/paths.h"
 #include "savefile/backup.h"
 #include "savefile/messages.h"
 #include "savefile/save_layout.h"
@@ -66,19 +65,6 @@ class CommandLineDialogs : public FileDialogRunner {
  private:
   std::optional<AnsiString> answer_;
 };
-
-// What a file dialog gives back for the argument: a full path in code page 932. A character
-// code page 932 cannot hold exactly becomes '?', so the file service refuses the path with the
-// window's own message instead of opening a look-alike.
-AnsiString DialogPath(const std::string& argument) {
-  std::string full = argument;
-  if (!argument.empty()) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(argument, error);
-    if (!error) full = absolute.string();
-  }
-  return PathToCp932(full);
-}
 
 // The globals the form and its controls reach for, put back however the session ends.
 class GlobalsGuard {
