@@ -24,7 +24,7 @@ constexpr std::array<PairRule, kFieldPairCount> kFieldRules = [] {
 
 }  // namespace
 
-TForm1::TForm1() {
+TForm1::TForm1(FormSettings settings) : settings_(settings) {
   ApplyLayout();
   BindEvents();
   SaveFileName.clear();

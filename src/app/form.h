@@ -17,6 +17,11 @@
 #include "platform/forms.h"
 #include "resources/tables.h"
 
+// Where the window's settings come from: the settings store, and on a first start the game's
+// folder in the Wine prefix; or nowhere, for a view that never shows the window (the command
+// line), which then starts as a first start that finds no game folder and stores nothing.
+enum class FormSettings { Stored, None };
+
 // How a pair turns a spinner step into text and typed text into its value: the rules are in
 // editor/field_rules.h, bound to the pairs by the field table in form.cpp.
 enum class PairRule {
@@ -51,7 +56,7 @@ std::array<T, N> NumberedControls(TForm* owner, const std::string& stem) {
 
 class TForm1 : public TForm {
  public:
-  TForm1();
+  explicit TForm1(FormSettings settings = FormSettings::Stored);
   ~TForm1() override;
 
   // The date, the clock and the money.
@@ -157,6 +162,8 @@ class TForm1 : public TForm {
  private:
   void ApplyLayout();
   void BindEvents();
+
+  FormSettings settings_;
 };
 
 // The one main window of the process.

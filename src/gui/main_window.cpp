@@ -9,6 +9,7 @@
 #include "gui/control_views.h"
 #include "gui/text.h"
 #include "platform/application.h"
+#include "resources/tables.h"
 
 // The client area below the menu bar; the status bar follows its bottom edge.
 class MainWindow::Client : public QWidget {
@@ -51,9 +52,11 @@ MainWindow::MainWindow(TForm& form) : form_(form) {
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setFont(WindowFont());
+  InstallAccessibleRoles();
   client_ = new Client(this);
   setCentralWidget(client_);
   BuildControls();
+  NameFields();
   BuildMenu();
   form_.SetPeer(this);
   Refresh();
@@ -97,6 +100,59 @@ void MainWindow::BuildControls() {
     return a->Control().TabOrder() < b->Control().TabOrder();
   });
   for (size_t i = 1; i < edits.size(); ++i) QWidget::setTabOrder(edits[i - 1], edits[i]);
+}
+
+void MainWindow::NameFields() {
+  const auto widget = [this](const std::string& name) {
+    return widgets_.value(form_.FindControl(name));
+  };
+  const auto label = [&](const std::string& name) {
+    return dynamic_cast<LabelView*>(widget(name));
+  };
+  // Each pair is named by the label beside it; the heading above says which part it belongs
+  // to. Money and the name have a heading of their own as their label.
+  struct Field {
+    std::string label, pair, heading;
+    int itemRow;  // 1..5 for the item rows, which show no name before a save is open
+  };
+  std::vector<Field> fields = {{"MonthUnit", "Month", "DateHeading", 0},
+                               {"DayUnit", "Day", "DateHeading", 0},
+                               {"HourUnit", "Hour", "TimeHeading", 0},
+                               {"MinuteUnit", "Minute", "TimeHeading", 0},
+                               {"MoneyHeading", "Money", "", 0}};
+  for (int k = 1; k <= kHeroineCount; ++k) {
+    fields.push_back(
+        {"HeroineLabel" + std::to_string(k), "Heroine" + std::to_string(k), "MoodHeading", 0});
+  }
+  for (int r = 1; r <= kRowsPerCategory; ++r) {
+    fields.push_back(
+        {"ItemLabel" + std::to_string(r), "Item" + std::to_string(r), "ItemsHeading", r});
+  }
+  for (const Field& field : fields) {
+    LabelView* caption = label(field.label);
+    QWidget* edit = widget(field.pair + "Edit");
+    QWidget* spinner = widget(field.pair + "Spin");
+    if (!caption || !edit || !spinner) continue;
+    QString heading;
+    if (QLabel* headingLabel = field.heading.empty() ? nullptr : label(field.heading)) {
+      heading = headingLabel->text();
+    }
+    // An item row shows no name before a save is open: it is then the belongings' row N.
+    const QString whileEmpty =
+        field.itemRow > 0 ? QStringLiteral("%1 %2").arg(heading).arg(field.itemRow) : heading;
+    caption->setBuddy(edit);
+    caption->Names(edit, whileEmpty);
+    caption->Names(spinner, whileEmpty);
+    edit->setAccessibleDescription(heading);
+    spinner->setAccessibleDescription(heading);
+  }
+  if (LabelView* caption = label("NameHeading"); caption && widget("NameEdit")) {
+    caption->setBuddy(widget("NameEdit"));
+    caption->Names(widget("NameEdit"), QString());
+  }
+  // Its text is the weekday in brackets; this says what it is.
+  if (QWidget* weekday = widget("WeekdayLabel"))
+    weekday->setAccessibleDescription(QStringLiteral("曜日"));
 }
 
 void MainWindow::BuildMenu() {
