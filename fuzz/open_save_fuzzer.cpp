@@ -112,7 +112,7 @@ struct Harness {
   void Run(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> input(data, data + size);
     OpenBaseline();
-    const std::vector<uint8_t> heldBefore = form->Image;
+    const std::vector<uint8_t> heldBefore = form->Image.Bytes();
     fuzz::WriteFile(inputPath, data, size);
     fuzz::WriteFile(outPath, nullptr, 0);
 
@@ -124,10 +124,10 @@ struct Harness {
     if (flagFile || size < kSaveLayout.minimumSize) {
       CheckErrorBox("データの入ったセーブファイルではありません");
       if (flagFile) {
-        Check(!form->SaveAsCommand.Enabled() && form->Image.empty(),
+        Check(!form->SaveAsCommand.Enabled() && form->Image.Empty(),
               "a flag file leaves no save held");
       } else {
-        Check(form->SaveAsCommand.Enabled() && form->Image == heldBefore,
+        Check(form->SaveAsCommand.Enabled() && form->Image.Bytes() == heldBefore,
               "a short file keeps the save held");
       }
       SwitchEveryCategory();
@@ -147,7 +147,8 @@ struct Harness {
     Check(boxes.shown.empty(), "a save opens without a message");
     Check(form->SaveAsCommand.Enabled() && form->SaveLoaded && form->CurrentCategory == 0,
           "a save is held");
-    Check(form->Image == input && form->ImageSize == size, "the image is the file, exactly");
+    Check(form->Image.Bytes() == input && form->Image.Size() == size,
+          "the image is the file, exactly");
 
     SwitchEveryCategory();
     dialog.answer = outPath;
@@ -182,7 +183,7 @@ struct Harness {
     fuzz::WriteFile(againPath, nullptr, 0);
     dialog.answer = outPath;
     form->OpenCommand.UserClick();
-    Check(boxes.shown.empty() && form->Image == out, "the written save opens");
+    Check(boxes.shown.empty() && form->Image.Bytes() == out, "the written save opens");
     SwitchEveryCategory();
     dialog.answer = againPath;
     form->SaveAsCommand.UserClick();

@@ -136,9 +136,7 @@ void TForm1::OnExit(TObject*) {
   Close();
   // Released once the window has closed: a close that fails must leave a save that still works.
   if (imageHeld && Closed()) {
-    Image.clear();
-    Image.shrink_to_fit();
-    ImageSize = 0;
+    Image.Release();
   }
 }
 

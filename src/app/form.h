@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "resources/tables.h"
+#include "savefile/save_image.h"
 
 // Where the window's settings come from: the settings store, and on a first start the game's
 // folder in the Wine prefix; or nowhere, for a view that never shows the window (the command
@@ -146,18 +147,15 @@ class TForm1 : public TForm {
   std::array<FieldPair*, kFieldPairCount> FieldPairs();
 
   // Window state.
-  AnsiString SaveFileName;     // base name of the save last opened or saved
-  AnsiString SaveFolder;       // folder the file dialogs open in
-  std::vector<uint8_t> Image;  // the save image; held exactly while Save As is enabled
-  uint32_t ImageSize = 0;      // bytes read into Image
+  AnsiString SaveFileName;  // base name of the save last opened or saved
+  AnsiString SaveFolder;    // folder the file dialogs open in
+  SaveImage Image;          // the save as read and edited; held exactly while Save As is enabled
 
   // Editor state shared by opening, saving, the calendar and the inventory.
   bool SaveLoaded = false;
   bool ItemRowsLive = false;
   int16_t CurrentCategory = 0;
   int16_t WeekdayValue = 0;
-  // Offsets into Image of the item bytes, [category][slot]; built by every successful open.
-  std::array<std::array<uint32_t, kRowsPerCategory>, kCategoryCount> ItemSlots{};
 
  private:
   void ApplyLayout();

@@ -204,7 +204,7 @@ std::optional<WindowView> OpenAndRead(EditorSession& session, const std::string&
                                       std::vector<uint8_t>* bytesRead = nullptr) {
   TForm1& form = session.Form();
   if (!session.Open(file)) return std::nullopt;
-  if (bytesRead) *bytesRead = form.Image;
+  if (bytesRead) *bytesRead = form.Image.Bytes();
   WindowView view = ReadUpperFields(form, EditorFields(form));
   view.categories = ReadInventory(form);
   if (session.Failed()) return std::nullopt;

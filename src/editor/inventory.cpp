@@ -23,7 +23,7 @@ void TForm1::ShowCategory(int16_t category) {
   }
   for (size_t slot = 0; slot < ItemRows.size(); ++slot) {
     // A stored count outside 0..15 shows clamped, and the spinner takes the same value.
-    const auto count = static_cast<int8_t>(Image.at(ItemSlots[c][slot]));
+    const int8_t count = Image.ItemCount(category, static_cast<int>(slot));
     ItemRows[slot].Edit.SetText(std::to_string(count));
     ItemRows[slot].Spin.SetPosition(count);
     if (LastRowOf(category, static_cast<int>(slot) + 1)) break;
@@ -38,9 +38,8 @@ void TForm1::ShowAllItemRows() {
 }
 
 void TForm1::StoreCategory(int16_t category) {
-  const auto c = static_cast<size_t>(category);
   for (size_t slot = 0; slot < ItemRows.size(); ++slot) {
-    Image.at(ItemSlots[c][slot]) = static_cast<uint8_t>(ItemRows[slot].Spin.Position() & 0xFF);
+    Image.SetItemCount(category, static_cast<int>(slot), ItemRows[slot].Spin.Position());
     if (LastRowOf(category, static_cast<int>(slot) + 1)) break;
   }
 }

@@ -48,67 +48,53 @@ void TForm1::OnOpen(TObject*) {
     ApplyPathSplit(path, SaveFolder, SaveFileName);
     ShowFileError(kNoSaveData);
     SaveAsCommand.SetEnabled(false);
-    Image.clear();
-    Image.shrink_to_fit();
-    ImageSize = 0;
+    Image.Release();
     // No image is left for the category buttons to read or write until the next open.
     SaveLoaded = false;
     ItemRowsLive = false;
     return;
   }
-  if (bytes.size() < kSaveLayout.minimumSize) {
+  if (!SaveImage::CanHold(bytes.size())) {
     ShowFileError(kNoSaveData);
     return;
   }
 
   ApplyPathSplit(path, SaveFolder, SaveFileName);
-  Image = std::move(bytes);
-  ImageSize = static_cast<uint32_t>(Image.size());
+  Image = SaveImage(std::move(bytes));
 
   SaveLoaded = true;
   ItemRowsLive = false;
   NameEdit.SetFocus();
 
   for (int k = 0; k < kSaveLayout.heroineCount; ++k) {
-    const uint16_t word = ReadUnsigned(Image, HeroineField(kSaveLayout.heroineRead, k));
+    const uint16_t word = Image.Heroine(k);
     FieldPair& pair = HeroineFields[static_cast<size_t>(k)];
     ShowStored(pair.Edit, pair.Spin, std::to_string(word), word, pair.Spin.Min(), pair.Spin.Max());
   }
 
   // Month and day: the spinners' ends are wrap-around sentinels, one step outside the range.
-  const uint16_t date = ReadUnsigned(Image, kSaveLayout.date);
-  int month = date / 100;
-  if (month > 12) month -= 12;
+  const int month = Image.Month();
   ShowStored(Month.Edit, Month.Spin, std::to_string(month), month, Month.Spin.Min() + 1,
              Month.Spin.Max() - 1);
-  const int day = date % 100;
+  const int day = Image.Day();
   ShowStored(Day.Edit, Day.Spin, std::to_string(day), day, Day.Spin.Min() + 1, Day.Spin.Max() - 1);
   // The saved weekday wins over the one the day's rule just computed.
-  WeekdayValue = ReadSigned(Image, kSaveLayout.weekdayRead);
+  WeekdayValue = Image.Weekday();
 
-  const uint16_t time = ReadUnsigned(Image, kSaveLayout.time);
-  const int hour = time / 100;
+  const int hour = Image.Hour();
   ShowStored(Hour.Edit, Hour.Spin, std::to_string(hour), hour, Hour.Spin.Min() + 1,
              Hour.Spin.Max() - 1);
-  const int minute = time % 100;
+  const int minute = Image.Minute();
   ShowStored(Minute.Edit, Minute.Spin, std::to_string(minute), minute, Minute.Spin.Min() + 1,
              Minute.Spin.Max() - 1);
 
-  const uint16_t money = ReadUnsigned(Image, kSaveLayout.money);
+  const uint16_t money = Image.MoneyHundreds();
   ShowStored(Money.Edit, Money.Spin, std::to_string(money * 100), money, Money.Spin.Min(),
              Money.Spin.Max());
 
-  const auto nameBegin = Image.begin() + kSaveLayout.name.offset;
-  const auto nameEnd = std::find(nameBegin, nameBegin + kSaveLayout.name.width, uint8_t{0});
-  NameEdit.SetText(AnsiString(nameBegin, nameEnd));
+  NameEdit.SetText(Image.Name());
 
   Month.Edit.SetFocus();
-
-  for (size_t category = 0; category < ItemSlots.size(); ++category) {
-    for (size_t slot = 0; slot < static_cast<size_t>(ItemCounts[category]); ++slot) {
-      ItemSlots[category][slot] = kSaveLayout.items[category][slot].offset;
-    }
-  }
 
   // The first category: ItemRowsLive is still clear, so the rows of the save held before are
   // not stored into the new image.

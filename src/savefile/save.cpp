@@ -23,24 +23,11 @@ bool IsFlagFileName(const AnsiString& name) {
                     [&](char a, char b) { return lower(a) == lower(b); });
 }
 
-// How many leading bytes of `name` fit into `limit` without cutting a double-byte character.
-size_t FittingBytes(const AnsiString& name, size_t limit) {
-  size_t end = 0;
-  while (end < name.size()) {
-    const bool pair =
-        IsCp932LeadByte(static_cast<unsigned char>(name[end])) && end + 1 < name.size();
-    const size_t next = end + (pair ? 2 : 1);
-    if (next > limit) break;
-    end = next;
-  }
-  return end;
-}
-
 }  // namespace
 
 void TForm1::OnSaveAs(TObject*) {
   // Enabled only while an image is held; anything smaller could not take the fields.
-  if (Image.size() < kSaveLayout.minimumSize || ImageSize > Image.size()) return;
+  if (!SaveImage::CanHold(Image.Size())) return;
 
   SaveDialog.SetInitialDir(SaveFolder);
   SaveDialog.SetFileName(SaveFileName);
@@ -85,10 +72,10 @@ void TForm1::OnSaveAs(TObject*) {
   }
 
   // A failed write must leave the image as it was, so keep a copy until the file has it.
-  std::vector<uint8_t> before;
+  SaveImage before;
   try {
     before = Image;
-    if (target.bytes.size() < ImageSize) target.bytes.resize(ImageSize);
+    if (target.bytes.size() < Image.Size()) target.bytes.resize(Image.Size());
   } catch (const std::bad_alloc&) {
     ShowFileError(kCannotWrite);
     return;
@@ -96,25 +83,18 @@ void TForm1::OnSaveAs(TObject*) {
 
   StoreCategory(CurrentCategory);
 
-  for (int k = 0; k < kSaveLayout.heroineCount; ++k) {
-    WriteNumber(Image, HeroineField(kSaveLayout.heroineWritten, k),
-                HeroineFields[static_cast<size_t>(k)].Spin.Position());
+  for (int k = 0; k < kHeroineCount; ++k) {
+    Image.SetHeroine(k, HeroineFields[static_cast<size_t>(k)].Spin.Position());
   }
-  int month = Month.Spin.Position();
-  if (month < 4) month += 12;  // January to March follow December in the game's year
-  WriteNumber(Image, kSaveLayout.date, Day.Spin.Position() + month * 100);
-  WriteNumber(Image, kSaveLayout.weekdayWritten, WeekdayValue);
-  WriteNumber(Image, kSaveLayout.time, Hour.Spin.Position() * 100 + Minute.Spin.Position());
-  WriteNumber(Image, kSaveLayout.money, Money.Spin.Position());
-
+  Image.SetDate(Month.Spin.Position(), Day.Spin.Position());
+  Image.SetWeekday(WeekdayValue);
+  Image.SetTime(Hour.Spin.Position(), Minute.Spin.Position());
+  Image.SetMoneyHundreds(Money.Spin.Position());
   // The box takes 16 bytes from the user; a longer text written by the program is cut
-  // between characters. The bytes after the NUL keep the old name's tail.
-  const AnsiString& name = NameEdit.Text();
-  const size_t nameLength = FittingBytes(name, kSaveLayout.name.width);
-  std::copy_n(name.begin(), nameLength, Image.begin() + kSaveLayout.name.offset);
-  Image.at(kSaveLayout.name.offset + nameLength) = 0;
+  // between characters.
+  Image.SetName(NameEdit.Text());
 
-  std::copy_n(Image.begin(), ImageSize, target.bytes.begin());
+  std::copy(Image.Bytes().begin(), Image.Bytes().end(), target.bytes.begin());
   const bool written = file.ReplaceContents(target.bytes);
   file.Close();
   if (!written) {

@@ -301,14 +301,11 @@ TEST_F(FlagFileTest, AnotherFolderBecomesTheStartingFolderAndIsStored) {
 // The state a user could see or save: every control, the menu, the save image and the names.
 std::string Snapshot(TForm1& form) {
   std::ostringstream out;
-  out << form.Caption() << '|' << form.SaveFileName << '|' << form.ImageSize << '|'
+  out << form.Caption() << '|' << form.SaveFileName << '|' << form.Image.Size() << '|'
       << form.SaveLoaded << form.ItemRowsLive << '|' << form.CurrentCategory << '|'
       << form.WeekdayValue << '|' << form.SaveDialog.Filter() << '|' << form.SaveDialog.FileName()
       << '|';
-  for (const uint8_t b : form.Image) out << static_cast<int>(b) << ',';
-  for (const auto& row : form.ItemSlots) {
-    for (const uint32_t slot : row) out << slot << ',';
-  }
+  for (const uint8_t b : form.Image.Bytes()) out << static_cast<int>(b) << ',';
   for (TControl* control : form.Controls()) {
     out << '\n' << control->Name() << '=';
     if (auto* edit = dynamic_cast<TMaskEdit*>(control)) out << edit->Text();
@@ -326,18 +323,10 @@ TEST_F(FlagFileTest, AnOpenSaveIsLeftAsItWas) {
   const std::string savePath = temp.File("Flag01");
   WriteBytes(savePath, SaveBuilder(8192, 0x22).Bytes());
   Open(savePath);
-  TakeBoxes();
-  if (!form->SaveAsCommand.Enabled()) {
-    // Without the open command, a save held as opening leaves it.
-    dialogs.answers.clear();
-    form->Image = SaveBuilder(8192, 0x22).Bytes();
-    form->ImageSize = 8192;
-    form->SaveAsCommand.SetEnabled(true);
-    form->SaveLoaded = true;
-    form->SaveFileName = "Flag01";
-    form->HeroineFields[0].Spin.SetPosition(12);
-    form->Money.Spin.SetPosition(345);
-  }
+  ASSERT_TRUE(TakeBoxes().empty());
+  ASSERT_TRUE(form->SaveAsCommand.Enabled());
+  form->HeroineFields[0].Edit.UserSetText("12");
+  form->Money.Edit.UserSetText("34500");
   const std::string before = Snapshot(*form);
   const std::string flagPath = temp.File("Flag08");
   WriteBytes(flagPath, FlagFile(4000));
@@ -361,7 +350,7 @@ TEST_F(FlagFileTest, WithNoSaveOpenNothingComesToHoldOne) {
   ExpectOneBox("書き換えました", "Tolvane for Windows95", 0);
   EXPECT_EQ(Snapshot(*form), before);
   EXPECT_FALSE(form->SaveAsCommand.Enabled());
-  EXPECT_TRUE(form->Image.empty());
+  EXPECT_TRUE(form->Image.Empty());
 }
 
 }  // namespace

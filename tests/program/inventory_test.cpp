@@ -75,17 +75,17 @@ TEST_F(InventoryTest, EachCategoryShowsItsNamesAndCountsAndHidesUnusedRows) {
       }
     }
   }
-  EXPECT_EQ(form->Image, InRangeSave().Bytes());  // showing alone changes no byte
+  EXPECT_EQ(form->Image.Bytes(), InRangeSave().Bytes());  // showing alone changes no byte
 }
 
 TEST_F(InventoryTest, CountsSurviveSwitchingAwayAndBack) {
   Open(Put("Flag01", InRangeSave().Bytes()));
   Edit(4).UserSetText("12");  // category 0, slot 4: byte 420
   form->CategoryButtons[1].UserClick();
-  EXPECT_EQ(form->Image.at(420), 12);     // stored on leaving, nothing saved yet
-  Spinner(1).UserStep(TUDBtnType::Next);  // category 1, slot 1: byte 422, 6 -> 7
+  EXPECT_EQ(form->Image.Bytes().at(420), 12);  // stored on leaving, nothing saved yet
+  Spinner(1).UserStep(TUDBtnType::Next);       // category 1, slot 1: byte 422, 6 -> 7
   form->CategoryButtons[0].UserClick();
-  EXPECT_EQ(form->Image.at(422), 7);
+  EXPECT_EQ(form->Image.Bytes().at(422), 7);
   EXPECT_EQ(Edit(4).Text(), "12");
   EXPECT_EQ(Spinner(4).Position(), 12);
   // The hidden rows came back with category 0's counts.
@@ -97,9 +97,9 @@ TEST_F(InventoryTest, CountsSurviveSwitchingAwayAndBack) {
   EXPECT_EQ(Edit(4).Text(), "12");
   Edit(0).UserSetText("3");
   form->CategoryButtons[1].UserClick();  // pressing the pressed button stores and shows again
-  EXPECT_EQ(form->Image.at(421), 3);
+  EXPECT_EQ(form->Image.Bytes().at(421), 3);
   EXPECT_EQ(Edit(0).Text(), "3");
-  EXPECT_EQ(form->Image.at(420), 12);
+  EXPECT_EQ(form->Image.Bytes().at(420), 12);
 }
 
 TEST_F(InventoryTest, CountsOutsideTheRangeShowClampedAndAreStoredOnlyWithTheirCategory) {
@@ -113,16 +113,16 @@ TEST_F(InventoryTest, CountsOutsideTheRangeShowClampedAndAreStoredOnlyWithTheirC
     EXPECT_EQ(Edit(slot).Text(), shown[slot].first);
     EXPECT_EQ(Spinner(slot).Position(), shown[slot].second);
   }
-  EXPECT_EQ(form->Image, save.Bytes());  // untouched until the category is stored
+  EXPECT_EQ(form->Image.Bytes(), save.Bytes());  // untouched until the category is stored
 
   form->CategoryButtons[2].UserClick();
-  EXPECT_EQ(form->Image.at(416), 0);
-  EXPECT_EQ(form->Image.at(417), 15);
-  EXPECT_EQ(form->Image.at(418), 0);
-  EXPECT_EQ(form->Image.at(419), 15);
-  EXPECT_EQ(form->Image.at(415), 0xFF);
-  EXPECT_EQ(form->Image.at(444), 0x20);
-  const std::vector<size_t> changed = Differences(form->Image, save.Bytes());
+  EXPECT_EQ(form->Image.Bytes().at(416), 0);
+  EXPECT_EQ(form->Image.Bytes().at(417), 15);
+  EXPECT_EQ(form->Image.Bytes().at(418), 0);
+  EXPECT_EQ(form->Image.Bytes().at(419), 15);
+  EXPECT_EQ(form->Image.Bytes().at(415), 0xFF);
+  EXPECT_EQ(form->Image.Bytes().at(444), 0x20);
+  const std::vector<size_t> changed = Differences(form->Image.Bytes(), save.Bytes());
   EXPECT_EQ(changed, (std::vector<size_t>{416, 417, 418, 419}));
 }
 
@@ -142,10 +142,10 @@ TEST_F(InventoryTest, OpeningASecondSaveShowsItsOwnFirstCategory) {
     EXPECT_EQ(Edit(slot).Text(), "1");
     EXPECT_EQ(Labels()[slot]->Caption().empty(), false);
   }
-  EXPECT_EQ(form->Image, second.Bytes());
+  EXPECT_EQ(form->Image.Bytes(), second.Bytes());
   // Leaving category 0 stores its own counts, not the first save's.
   form->CategoryButtons[3].UserClick();
-  EXPECT_EQ(form->Image, second.Bytes());
+  EXPECT_EQ(form->Image.Bytes(), second.Bytes());
   EXPECT_EQ(Edit(0).Text(), "1");
 }
 

@@ -63,8 +63,8 @@ TEST_F(OpenTest, ShowsEveryFieldOfAnInRangeSave) {
   EXPECT_TRUE(form->SaveAsCommand.Enabled());
   EXPECT_TRUE(form->SaveLoaded);
   EXPECT_TRUE(form->ItemRowsLive);
-  EXPECT_EQ(form->Image, bytes);
-  EXPECT_EQ(form->ImageSize, bytes.size());
+  EXPECT_EQ(form->Image.Bytes(), bytes);
+  EXPECT_EQ(form->Image.Size(), bytes.size());
   EXPECT_EQ(form->CurrentCategory, 0);
   EXPECT_TRUE(form->CategoryButtons[0].Down());
   EXPECT_EQ(form->ItemLabels[0].Caption(), Sjis("月夜の詩集"));
@@ -232,7 +232,7 @@ TEST_F(OpenTest, SmallestFileHoldingEveryFieldIsASave) {
   Open(Put("Flag06", InRangeSave(8177).Bytes()));
   EXPECT_TRUE(TakeBoxes().empty());
   EXPECT_TRUE(form->SaveAsCommand.Enabled());
-  EXPECT_EQ(form->ImageSize, 8177u);
+  EXPECT_EQ(form->Image.Size(), 8177u);
 }
 
 TEST_F(OpenTest, FileThatCannotBeOpenedChangesNothing) {
@@ -289,7 +289,7 @@ TEST_F(OpenTest, FlagFileIsRefusedAndReleasesTheSaveHeld) {
     form->CategoryButtons[1].UserClick();
     expected.buttonsDown = {false, true, false, false, false, false, false};
     EXPECT_EQ(StateOf(*form), expected);
-    EXPECT_TRUE(form->Image.empty());
+    EXPECT_TRUE(form->Image.Empty());
 
     // Save As is off; a fresh open starts over.
     const size_t asked = dialogs.requests.size();

@@ -81,8 +81,8 @@ inline WindowState StateOf(TForm1& form) {
   state.itemRowsLive = form.ItemRowsLive;
   state.currentCategory = form.CurrentCategory;
   state.weekday = form.WeekdayValue;
-  state.image = form.Image;
-  state.imageSize = form.ImageSize;
+  state.image = form.Image.Bytes();
+  state.imageSize = form.Image.Size();
   state.focus = form.ActiveControl();
   return state;
 }

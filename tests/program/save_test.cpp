@@ -49,7 +49,7 @@ TEST_F(SaveTest, SavingAnInRangeSaveOverItselfChangesOnlyTheWeekdayHighByte) {
     const std::vector<uint8_t> saved = ReadBytes(path);
     EXPECT_EQ(Differences(saved, save.Bytes()), c.changed);
     EXPECT_EQ(saved.at(4237), c.weekday >= 0x80 ? 0xFF : 0x00);
-    EXPECT_EQ(form->Image, saved);  // the image keeps what was written
+    EXPECT_EQ(form->Image.Bytes(), saved);  // the image keeps what was written
   }
 }
 
@@ -173,7 +173,7 @@ TEST_F(SaveTest, WritesOverTheWholeFileWithoutTruncating) {
   SaveAs(shorterPath);
   EXPECT_TRUE(TakeBoxes().empty());
 
-  const std::vector<uint8_t>& image = form->Image;
+  const std::vector<uint8_t>& image = form->Image.Bytes();
   ASSERT_EQ(image.size(), 8192u);
   std::vector<uint8_t> expectedLonger = image;
   expectedLonger.insert(expectedLonger.end(), longer.begin() + 8192, longer.end());
@@ -191,7 +191,7 @@ TEST_F(SaveTest, SavingTwiceWritesTheSameBytes) {
   SaveAs(first);
   SaveAs(second);
   EXPECT_EQ(ReadBytes(first), ReadBytes(second));
-  EXPECT_EQ(ReadBytes(first), form->Image);
+  EXPECT_EQ(ReadBytes(first), form->Image.Bytes());
 }
 
 TEST_F(SaveTest, FileThatCannotBeOpenedIsNotWrittenNorCreated) {
