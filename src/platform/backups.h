@@ -31,3 +31,7 @@ bool MakeBackup(const std::string& fileName, std::span<const uint8_t> bytes);
 
 // The copies kept, newest first; only those of `fileName` when given.
 std::vector<Backup> ListBackups(const std::optional<std::string>& fileName = std::nullopt);
+
+// The bytes of the copy at `path` (a Backup::path), read whole; nullopt when it is missing, not a
+// plain file, cannot be read whole or holds more than `maxSize` bytes.
+std::optional<std::vector<uint8_t>> ReadBackupCopy(const std::string& path, uint64_t maxSize);
