@@ -38,7 +38,7 @@ class FileHandle {
   static FileHandle OpenExisting(const AnsiString& path, bool writeThrough = false);
 
   bool IsOpen() const { return fd_ >= 0; }
-  // errno of the failed open, 0 when open.
+  // errno of the failed open (on Windows, the errno nearest the system's error), 0 when open.
   int Error() const { return error_; }
 
   // Like GetFileSize; nullopt on failure, also for sizes of 0xFFFFFFFF bytes and more.
@@ -69,7 +69,12 @@ class FileHandle {
   bool ReplaceInPlace(std::span<const uint8_t> contents);
 
   std::string realPath_;  // the file itself, links resolved
-  int fd_ = -1;
+#ifdef _WIN32
+  using NativeHandle = intptr_t;  // a HANDLE; INVALID_HANDLE_VALUE is -1
+#else
+  using NativeHandle = int;  // a file descriptor
+#endif
+  NativeHandle fd_ = -1;
   int error_ = 0;
   bool writeThrough_ = false;
 };
