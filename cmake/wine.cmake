@@ -1,7 +1,8 @@
 # Cross-built programs (tests included) run under Wine in a prefix of the build's own, never in
 # the user's: CTest and test discovery go through build/<preset>/wine-run.sh.
 find_program(WINE_PROGRAM NAMES wine64 wine PATHS /usr/lib/wine NO_CACHE)
-if(NOT WINE_PROGRAM)
+find_program(WINESERVER_PROGRAM NAMES wineserver PATHS /usr/lib/wine NO_CACHE)
+if(NOT WINE_PROGRAM OR NOT WINESERVER_PROGRAM)
   message(STATUS "Wine not found: the Windows programs build, but their tests cannot run here")
   return()
 endif()
