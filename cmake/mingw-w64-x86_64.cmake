@@ -16,3 +16,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Each program is one .exe that needs no DLL but Windows' own.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# A release program carries no symbol table: it would double the size of each .exe.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
