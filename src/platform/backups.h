@@ -10,7 +10,7 @@
 // undone: $XDG_STATE_HOME/tolvane95-edit/backups (default ~/.local/state), one file per copy,
 // named after the file and the local time ("Flag01.20261213-153000", "-2" and on for a second
 // copy within the same second), the newest kBackupsKept per file name kept. Nothing is ever
-// written beside the file itself.
+// written beside the file itself. On Windows the folder is %LOCALAPPDATA%\tolvane95-edit\backups.
 
 inline constexpr size_t kBackupsKept = 20;
 

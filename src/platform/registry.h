@@ -10,7 +10,8 @@
 
 // The stand-in for RegOpenKeyExA / RegQueryValueExA / RegCreateKeyExA / RegSetValueExA /
 // RegCloseKey, with Windows status codes. CurrentUser is the editor's own settings file under
-// $XDG_CONFIG_HOME; LocalMachine is the Wine prefix's system.reg, read only.
+// $XDG_CONFIG_HOME; LocalMachine is the Wine prefix's system.reg, read only. On Windows both are
+// the real registry (registry_win.cpp), LocalMachine still read only.
 
 enum class RegistryRoot { CurrentUser, LocalMachine };
 
