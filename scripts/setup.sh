@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the editor and its tests need, and nothing else.
 # Safe to run again: packages that are already there are skipped.
+# Usage: scripts/setup.sh [windows]   ("windows" adds the cross compiler, GoogleTest's sources and
+# Wine for scripts/test-windows.sh; the Linux build does without them)
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,9 @@ packages=(
   dpkg-dev desktop-file-utils appstream man-db groff-base bash-completion librsvg2-bin lintian
   dbus at-spi2-core python3-pyatspi
 )
+if [ "${1:-}" = windows ]; then
+  packages+=(g++-mingw-w64-x86-64-posix googletest wine64 wine)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,8 +6,8 @@
 #include "cli/cli.h"
 
 int main(int argc, char** argv) {
-#ifdef SIGXFSZ
   // A file-size limit must fail a write like a full disk does, not kill the program half-way.
+#ifdef SIGXFSZ  // none on Windows, where a write past a limit simply fails
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
 #ifdef SIGPIPE

@@ -12,46 +12,11 @@
 #include <memory>
 #include <new>
 
+#include "platform/backup_stamps.h"
 #include "platform/folders.h"
 #include "platform/wine.h"
 
 namespace {
-
-constexpr std::string_view kStampDigits = "YYYYMMDD-HHMMSS";
-
-bool AllDigits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// "20261213-153000" or "20261213-153000-2": the copy's time and its number within that second.
-std::optional<std::pair<std::string, unsigned long>> ParseStamp(std::string_view stamp) {
-  if (stamp.size() < kStampDigits.size() || stamp[8] != '-' || !AllDigits(stamp.substr(0, 8)) ||
-      !AllDigits(stamp.substr(9, 6))) {
-    return std::nullopt;
-  }
-  const std::string_view rest = stamp.substr(kStampDigits.size());
-  if (rest.empty()) return std::pair{std::string(stamp), 1ul};
-  if (rest[0] != '-' || !AllDigits(rest.substr(1)) || rest.size() > 8) return std::nullopt;
-  return std::pair{std::string(stamp.substr(0, kStampDigits.size())),
-                   std::strtoul(std::string(rest.substr(1)).c_str(), nullptr, 10)};
-}
-
-// Newest first: by time, then by number within the second.
-bool Newer(const Backup& a, const Backup& b) {
-  const auto ka = ParseStamp(a.stamp), kb = ParseStamp(b.stamp);
-  if (ka->first != kb->first) return ka->first > kb->first;
-  return ka->second > kb->second;
-}
-
-std::string NowStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
 
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
@@ -111,13 +76,13 @@ std::vector<Backup> ListBackups(const std::optional<std::string>& fileName) {
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) continue;  // also our own hidden temporary files
     Backup backup{folder + "/" + name, name.substr(0, dot), name.substr(dot + 1), 0};
-    if (!ParseStamp(backup.stamp) || (fileName && backup.fileName != *fileName)) continue;
+    if (!ParseBackupStamp(backup.stamp) || (fileName && backup.fileName != *fileName)) continue;
     struct stat info {};
     if (lstat(backup.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     backup.size = static_cast<uint64_t>(info.st_size);
     backups.push_back(std::move(backup));
   }
-  std::sort(backups.begin(), backups.end(), Newer);
+  std::sort(backups.begin(), backups.end(), NewerBackup);
   return backups;
 }
 
@@ -137,10 +102,10 @@ bool MakeBackup(const std::string& fileName, std::span<const uint8_t> bytes) {
   bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   // Numbered past every copy of this second, so that a copy made later never sorts as older.
-  const std::string now = NowStamp();
+  const std::string now = BackupStampNow();
   unsigned long number = 1;
   for (const Backup& backup : kept) {
-    if (const auto parsed = ParseStamp(backup.stamp); parsed && parsed->first == now) {
+    if (const auto parsed = ParseBackupStamp(backup.stamp); parsed && parsed->first == now) {
       number = std::max(number, parsed->second + 1);
     }
   }
@@ -162,4 +127,25 @@ bool MakeBackup(const std::string& fileName, std::span<const uint8_t> bytes) {
   kept = ListBackups(fileName);
   for (size_t i = kBackupsKept; i < kept.size(); ++i) unlink(kept[i].path.c_str());
   return true;
+}
+
+std::optional<std::vector<uint8_t>> ReadBackupCopy(const std::string& path, uint64_t maxSize) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  std::optional<std::vector<uint8_t>> bytes;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+      static_cast<uint64_t>(info.st_size) <= maxSize) {
+    bytes.emplace(static_cast<size_t>(info.st_size));
+    size_t at = 0;
+    while (at < bytes->size()) {
+      const ssize_t got = read(fd, bytes->data() + at, bytes->size() - at);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      at += static_cast<size_t>(got);
+    }
+    if (at != bytes->size()) bytes.reset();
+  }
+  close(fd);
+  return bytes;
 }

@@ -10,7 +10,7 @@
 // undone: $XDG_STATE_HOME/tolvane95-edit/backups (default ~/.local/state), one file per copy,
 // named after the file and the local time ("Flag01.20261213-153000", "-2" and on for a second
 // copy within the same second), the newest kBackupsKept per file name kept. Nothing is ever
-// written beside the file itself.
+// written beside the file itself. On Windows the folder is %LOCALAPPDATA%\tolvane95-edit\backups.
 
 inline constexpr size_t kBackupsKept = 20;
 
@@ -31,3 +31,7 @@ bool MakeBackup(const std::string& fileName, std::span<const uint8_t> bytes);
 
 // The copies kept, newest first; only those of `fileName` when given.
 std::vector<Backup> ListBackups(const std::optional<std::string>& fileName = std::nullopt);
+
+// The bytes of the copy at `path` (a Backup::path), read whole; nullopt when it is missing, not a
+// plain file, cannot be read whole or holds more than `maxSize` bytes.
+std::optional<std::vector<uint8_t>> ReadBackupCopy(const std::string& path, uint64_t maxSize);

@@ -34,11 +34,12 @@ class FileHandle {
   // which is what a later ReplaceContents replaces; the link stays a link. Refused: an empty
   // path, one that is not valid code page 932 or holds '?', '*' or a NUL byte, a missing file,
   // anything but a regular file (a directory, FIFO, socket or device), and a file whose mode has
-  // no write bit for anyone (read-only, as on Windows, also for root).
+  // no write bit for anyone (read-only, as on Windows, also for root). On Windows (files_win.cpp):
+  // UTF-16, device names refused unopened, the read-only attribute refused whoever asks.
   static FileHandle OpenExisting(const AnsiString& path, bool writeThrough = false);
 
   bool IsOpen() const { return fd_ >= 0; }
-  // errno of the failed open, 0 when open.
+  // errno of the failed open (on Windows, the errno nearest the system's error), 0 when open.
   int Error() const { return error_; }
 
   // Like GetFileSize; nullopt on failure, also for sizes of 0xFFFFFFFF bytes and more.
@@ -69,7 +70,12 @@ class FileHandle {
   bool ReplaceInPlace(std::span<const uint8_t> contents);
 
   std::string realPath_;  // the file itself, links resolved
-  int fd_ = -1;
+#ifdef _WIN32
+  using NativeHandle = intptr_t;  // a HANDLE; INVALID_HANDLE_VALUE is -1
+#else
+  using NativeHandle = int;  // a file descriptor
+#endif
+  NativeHandle fd_ = -1;
   int error_ = 0;
   bool writeThrough_ = false;
 };

@@ -7,5 +7,5 @@
 // $XDG_RUNTIME_DIR/<name>.lock when that is a private folder of this user the lock can be taken
 // in, else on a private per-user folder in the temp folder; the kernel drops the lock when the
 // process ends, however it ends. When neither place is safe and usable the program runs
-// unlocked (returns true) rather than not at all.
+// unlocked (returns true) rather than not at all. On Windows: the named mutex `name`.
 bool AcquireInstanceLock(const std::string& name);

@@ -5,7 +5,11 @@
 #include "platform/ansi_string.h"
 
 // This platform's path separator; the folder/name split of chosen paths looks for it.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
 inline constexpr char kPathSeparator = '/';
+#endif
 
 // What a file dialog gives back for a path named on a command line: the full path, made
 // absolute against the current folder, in code page 932. A character code page 932 cannot hold

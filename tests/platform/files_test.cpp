@@ -1,9 +1,11 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include "file_size_limit.h"
+#endif
 #include "platform/cp932.h"
 #include "temp_dir.h"
 
@@ -64,7 +68,8 @@ TEST(Files, NeverCreatesAFile) {
   EXPECT_FALSE(file.Size());
 }
 
-// The refusals hold for root too (these tests may run as root).
+#ifndef _WIN32
+// The refusals hold for root too (these tests may run as root). Windows: files_win_test.cpp.
 TEST(Files, RefusesWhatWindowsWouldNotOpenForWriting) {
   TempDir dir;
   WriteFile(dir / "plain.dat", "x");
@@ -112,6 +117,7 @@ TEST(Files, AnyWriteBitMakesAFileWritable) {
     EXPECT_TRUE(FileHandle::OpenExisting(path).IsOpen()) << std::oct << mode;
   }
 }
+#endif
 
 TEST(Files, Cp932PathIsConvertedForTheFileSystem) {
   TempDir dir;
@@ -139,7 +145,7 @@ TEST(Files, WriteThroughWritesEverything) {
 TEST(Files, SizeLikeGetFileSize) {
   TempDir dir;
   struct Case {
-    off_t length;
+    uint64_t length;
     std::optional<uint32_t> size;
   };
   const Case cases[] = {
@@ -152,7 +158,7 @@ TEST(Files, SizeLikeGetFileSize) {
   for (const Case& c : cases) {
     const std::string path = dir / "sparse.dat";
     WriteFile(path, "");
-    ASSERT_EQ(truncate(path.c_str(), c.length), 0);
+    std::filesystem::resize_file(NativePath(path), c.length);
     const FileHandle file = FileHandle::OpenExisting(path);
     ASSERT_TRUE(file.IsOpen());
     EXPECT_EQ(file.Size(), c.size) << c.length;
@@ -177,8 +183,8 @@ std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text
 // file behind, whether it worked or not.
 std::vector<std::string> Strays(const TempDir& dir, const std::vector<std::string>& expected) {
   std::vector<std::string> strays;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-    const std::string name = entry.path().filename().string();
+  for (const auto& entry : std::filesystem::directory_iterator(NativePath(dir.Path()))) {
+    const std::string name = PathText(entry.path().filename());
     if (std::find(expected.begin(), expected.end(), name) == expected.end()) strays.push_back(name);
   }
   return strays;
@@ -198,7 +204,7 @@ TEST(Files, ReadAllTakesTheWholeFileUpToACap) {
   EXPECT_TRUE(capped.bytes.empty());
 
   // A sparse giant is refused from its size alone, without a byte read or allocated.
-  ASSERT_EQ(truncate(path.c_str(), off_t{3} << 30), 0);
+  std::filesystem::resize_file(NativePath(path), uint64_t{3} << 30);
   EXPECT_EQ(file.ReadAll(16u << 20).status, FileContents::Status::TooLarge);
   EXPECT_EQ(FileHandle().ReadAll(100).status, FileContents::Status::Failed);
 }
@@ -216,6 +222,7 @@ const ReplaceCase kReplaceCases[] = {
        WriteFile(dir / "save.dat", old);
        return dir / "save.dat";
      }},
+#ifndef _WIN32  // Windows: files_win_test.cpp, where the system makes links
     // The link stays a link, and the file it names gets the bytes.
     {"symbolic link",
      [](const TempDir& dir, const std::string& old) {
@@ -224,6 +231,7 @@ const ReplaceCase kReplaceCases[] = {
        std::filesystem::create_symlink("real/save.dat", dir / "save.dat");
        return dir / "save.dat";
      }},
+#endif
     // Both names keep naming one file, so it is rewritten in place.
     {"hard link",
      [](const TempDir& dir, const std::string& old) {
@@ -245,7 +253,7 @@ void ExpectFolder(const TempDir& dir, const char* caseName, const std::string& c
   }
   if (name == "hard link") {
     EXPECT_EQ(ReadFile(dir / "other.dat"), contents);
-    EXPECT_EQ(std::filesystem::hard_link_count(dir / "save.dat"), 2u);
+    EXPECT_EQ(HardLinkCount(dir / "save.dat"), 2u);
     EXPECT_TRUE(Strays(dir, {"save.dat", "other.dat"}).empty());
     return;
   }
@@ -258,20 +266,26 @@ TEST(Files, ReplaceContentsWritesEverythingAndKeepsTheFileWhatItWas) {
       SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(contents.size()) + " bytes");
       TempDir dir;
       const std::string path = c.make(dir, std::string(4096, 'o'));
+#ifndef _WIN32
       ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+#endif
       FileHandle file = FileHandle::OpenExisting(path, true);
       ASSERT_TRUE(file.IsOpen());
       ASSERT_TRUE(file.ReplaceContents(Bytes(contents)));
       ExpectFolder(dir, c.name, contents);
+#ifndef _WIN32
       struct stat info {};
       ASSERT_EQ(stat(path.c_str(), &info), 0);
       EXPECT_EQ(info.st_mode & 07777, 0640u);
+#endif
       // The handle goes on with the file as it now is.
       EXPECT_EQ(file.ReadAll(1 << 20).bytes, Bytes(contents));
     }
   }
 }
 
+#ifndef _WIN32
+// Windows: files_limit_win_test.cpp, under a file-size limit set outside the program.
 TEST(Files, AReplacementCutShortLeavesEveryOldByte) {
   const std::string old(4096, 'o');
   for (const ReplaceCase& c : kReplaceCases) {
@@ -346,5 +360,6 @@ TEST(Files, AFileSwappedInMeanwhileIsNotReplaced) {
   EXPECT_EQ(ReadFile(path), "theirs");
   EXPECT_TRUE(Strays(dir, {"save.dat"}).empty());
 }
+#endif
 
 }  // namespace

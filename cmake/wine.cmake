@@ -1,0 +1,12 @@
+# Cross-built programs (tests included) run under Wine in a prefix of the build's own, never in
+# the user's: CTest and test discovery go through build/<preset>/wine-run.sh.
+find_program(WINE_PROGRAM NAMES wine64 wine PATHS /usr/lib/wine NO_CACHE)
+find_program(WINESERVER_PROGRAM NAMES wineserver PATHS /usr/lib/wine NO_CACHE)
+if(NOT WINE_PROGRAM OR NOT WINESERVER_PROGRAM)
+  message(STATUS "Wine not found: the Windows programs build, but their tests cannot run here")
+  return()
+endif()
+set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh
+  @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/backups.h"
+
+// How the backup service names its copies, the same on every system.
+
+// "20261213-153000" or "20261213-153000-2": the copy's time and its number within that second
+// (1 for the first); nullopt for any other text.
+std::optional<std::pair<std::string, unsigned long>> ParseBackupStamp(std::string_view stamp);
+
+// Newest first: by time, then by number within the second. Both stamps must parse.
+bool NewerBackup(const Backup& a, const Backup& b);
+
+// The local time now, as a stamp without a number.
+std::string BackupStampNow();
