@@ -279,7 +279,7 @@ const std::array kControls = {
     CATEGORY_BUTTON(6, 268, "ｲﾌｸ"),
     CATEGORY_BUTTON(7, 316, "その他"),
 
-    ControlLayout{.name = "StatusBar", .height = kStatusBarHeight},
+    ControlLayout{.name = "StatusBar", .formName = "StatusBar", .height = kStatusBarHeight},
 };
 
 #undef HEROINE
