@@ -24,7 +24,7 @@
 #include "platform/hex.h"
 #include "platform/paths.h"
 #include "savefile/backup.h"
-#include "savefile/messages.h"
+#include "app/messages.h"
 #include "savefile/save_layout.h"
 
 namespace {

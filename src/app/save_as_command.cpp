@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "app/form.h"
+#include "app/messages.h"
 #include "platform/application.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "savefile/backup.h"
-#include "savefile/messages.h"
 #include "savefile/path_split.h"
 #include "savefile/save_layout.h"
 

@@ -1,4 +1,4 @@
-#include "savefile/messages.h"
+#include "app/messages.h"
 
 #include "platform/application.h"
 #include "platform/cp932.h"
