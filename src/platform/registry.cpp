@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/folders.h"
 #include "platform/hex.h"
 #include "platform/wine.h"
 
@@ -161,23 +162,6 @@ std::optional<RegistryHive> LoadUserStore(bool moveAside) {
   return RegistryHive{};
 }
 
-// Makes every missing folder of `path`, each private to this user, as the XDG rules ask of
-// folders a program creates. Folders already there (or links to them) are left as they are.
-bool MakeFolders(const std::string& path) {
-  struct stat info {};
-  size_t end = 0;
-  while (end != std::string::npos) {
-    end = path.find('/', end + 1);
-    const std::string prefix = path.substr(0, end);
-    if (prefix.empty() || prefix.back() == '/') continue;  // the root, or a doubled separator
-    if (mkdir(prefix.c_str(), 0700) != 0 &&
-        (stat(prefix.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Where the store's bytes really live. Dotfile managers often make the store a link into their
 // own tree; replacing the link with a plain file would leave their copy stale.
 std::optional<std::string> StoreTarget(const std::string& storePath) {
@@ -207,7 +191,7 @@ bool WriteAll(int fd, std::string_view data) {
 // Temp file in the same folder, fsync, rename: a crash or a full disk leaves the old store or
 // the new one, never half a file.
 bool SaveUserStore(const RegistryHive& hive) {
-  if (!MakeFolders(StoreFolder())) return false;
+  if (!MakePrivateFolders(StoreFolder())) return false;
   const std::optional<std::string> target = StoreTarget(RegistryStorePath());
   if (!target) return false;
   const std::string& storePath = *target;
