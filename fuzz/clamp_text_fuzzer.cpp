@@ -12,6 +12,7 @@
 #include "app/form.h"
 #include "fuzz_support.h"
 #include "platform/application.h"
+#include "support/fake_dialogs.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ struct Harness {
   }
   std::string folder;
   TApplication application;
-  fuzz::RecordedBoxes boxes;
+  RecordingMessageBoxes boxes;
   std::unique_ptr<TForm1> form;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/application.h"
 #include "platform/cp932.h"
 #include "savefile/save_layout.h"
+#include "support/fake_dialogs.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ struct Harness {
     baselinePath = folder + "/baseline";
     Application = &application;
     application.SetMessageBoxRunner(&boxes);
-    TFileDialog::SetRunner(&dialog);
+    TFileDialog::SetRunner(&dialogs);
+    dialogs.recordRequests = false;  // the run never ends
     form = std::make_unique<TForm1>();
     Form1 = form.get();
 
@@ -83,14 +85,14 @@ struct Harness {
     OpenBaseline();
     fuzz::WriteFile(outPath, nullptr, 0);
     SwitchEveryCategory();
-    dialog.answer = outPath;
+    dialogs.otherwise = outPath;
     form->KS1.UserClick();
     baselineSaved = fuzz::ReadFile(outPath);
     Check(boxes.shown.empty() && baselineSaved.size() == baseline.size(), "baseline saves");
   }
 
   void OpenBaseline() {
-    dialog.answer = baselinePath;
+    dialogs.otherwise = baselinePath;
     form->KO1.UserClick();
     Check(boxes.shown.empty() && form->KS1.Enabled(), "baseline opens");
   }
@@ -116,7 +118,7 @@ struct Harness {
     fuzz::WriteFile(inputPath, data, size);
     fuzz::WriteFile(outPath, nullptr, 0);
 
-    dialog.answer = inputPath;
+    dialogs.otherwise = inputPath;
     form->KO1.UserClick();
     const bool flagFile = size >= kSaveLayout.flagMarker.End() &&
                           std::equal(kFlagFileMarker, kFlagFileMarker + sizeof kFlagFileMarker,
@@ -129,13 +131,13 @@ struct Harness {
         Check(form->KS1.Enabled() && form->Image == heldBefore, "a short file keeps the save held");
       }
       SwitchEveryCategory();
-      const int runsBefore = dialog.runs;
-      dialog.answer = outPath;
+      const int runsBefore = dialogs.runs;
+      dialogs.otherwise = outPath;
       form->KS1.UserClick();
       Check(boxes.shown.empty(), "no message from Save As after a refusal");
       const std::vector<uint8_t> out = fuzz::ReadFile(outPath);
       if (flagFile) {
-        Check(dialog.runs == runsBefore && out.empty(), "nothing to save after a flag file");
+        Check(dialogs.runs == runsBefore && out.empty(), "nothing to save after a flag file");
       } else {
         Check(out == baselineSaved, "the save held before is saved as it was");
       }
@@ -147,7 +149,7 @@ struct Harness {
     Check(form->Image == input && form->ImageSize == size, "the image is the file, exactly");
 
     SwitchEveryCategory();
-    dialog.answer = outPath;
+    dialogs.otherwise = outPath;
     form->KS1.UserClick();
     Check(boxes.shown.empty(), "Save As shows no message");
     const std::vector<uint8_t> out = fuzz::ReadFile(outPath);
@@ -177,11 +179,11 @@ struct Harness {
 
     // What the editor wrote is a fixed point: opening and saving it again changes nothing.
     fuzz::WriteFile(againPath, nullptr, 0);
-    dialog.answer = outPath;
+    dialogs.otherwise = outPath;
     form->KO1.UserClick();
     Check(boxes.shown.empty() && form->Image == out, "the written save opens");
     SwitchEveryCategory();
-    dialog.answer = againPath;
+    dialogs.otherwise = againPath;
     form->KS1.UserClick();
     Check(boxes.shown.empty(), "the second Save As shows no message");
     Check(fuzz::ReadFile(againPath) == out, "open and save of a written save changes nothing");
@@ -189,8 +191,8 @@ struct Harness {
 
   std::string folder, inputPath, outPath, againPath, baselinePath;
   TApplication application;
-  fuzz::RecordedBoxes boxes;
-  fuzz::FixedDialog dialog;
+  RecordingMessageBoxes boxes;
+  ScriptedDialogs dialogs;
   std::unique_ptr<TForm1> form;
   std::vector<uint8_t> baselineSaved;
 };

@@ -7,19 +7,6 @@
 
 #include "platform/cp932.h"
 
-std::optional<AnsiString> ScriptedDialogs::Run(const FileDialogRequest& request) {
-  requests.push_back(request);
-  if (answers.empty()) return std::nullopt;
-  std::optional<AnsiString> answer = answers.front();
-  answers.pop_front();
-  return answer;
-}
-
-int RecordingMessageBoxes::Show(const AnsiString& text, const AnsiString& caption, unsigned flags) {
-  shown.push_back({text, caption, flags});
-  return kIdOk;
-}
-
 TempDir::TempDir() {
   std::random_device random;
   path_ = std::filesystem::temp_directory_path() /

@@ -1,12 +1,11 @@
 #pragma once
 
-// Test scaffolding shared by the program's tests: scripted file dialogs, recorded message
-// boxes, temporary folders, a save-image builder and a fixture that builds the main window.
+// Test scaffolding shared by the program's tests: temporary folders, a save-image builder and
+// a fixture that builds the main window with scripted dialogs and recorded message boxes.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,29 +16,7 @@
 #include "app/form.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
-
-// Answers file dialogs from a queue (nothing queued: cancel) and records what was asked.
-class ScriptedDialogs : public FileDialogRunner {
- public:
-  std::optional<AnsiString> Run(const FileDialogRequest& request) override;
-  void Answer(const std::string& path) { answers.emplace_back(path); }
-  void Cancel() { answers.emplace_back(std::nullopt); }
-
-  std::deque<std::optional<AnsiString>> answers;
-  std::vector<FileDialogRequest> requests;
-};
-
-struct ShownBox {
-  AnsiString text;
-  AnsiString caption;
-  unsigned flags = 0;
-};
-
-class RecordingMessageBoxes : public MessageBoxRunner {
- public:
-  int Show(const AnsiString& text, const AnsiString& caption, unsigned flags) override;
-  std::vector<ShownBox> shown;
-};
+#include "support/fake_dialogs.h"
 
 // A fresh folder under the system temp folder, removed with everything in it.
 class TempDir {
