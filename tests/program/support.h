@@ -17,21 +17,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "support/fake_dialogs.h"
-
-// A fresh folder under the system temp folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-  // Full path of `name` inside the folder, as the program's (ASCII) text.
-  std::string File(std::string_view name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+#include "support/temp_dir.h"
 
 // Builds a save file's bytes: a size, then values at offsets (little-endian words).
 class SaveBuilder {
@@ -48,19 +34,6 @@ class SaveBuilder {
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadBytes(const std::string& path);
-
-// Sets an environment variable for the life of the object, then puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 // The main window with a fresh application object, scripted dialogs and recorded message
 // boxes; the settings store and the Wine prefix point into a temporary folder.
