@@ -1,8 +1,8 @@
 #include "cli/editor_fields.h"
 
-#include <algorithm>
 #include <stdexcept>
 
+#include "platform/ascii.h"
 #include "platform/cp932.h"
 
 namespace {
@@ -11,14 +11,6 @@ const TLabel& LabelNamed(TForm1& form, const std::string& name) {
   const auto* label = dynamic_cast<const TLabel*>(form.FindControl(name));
   if (!label) throw std::logic_error("the window has no label " + name);
   return *label;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  return out;
 }
 
 }  // namespace
@@ -66,9 +58,8 @@ std::vector<EditorField> EditorFields(TForm1& form) {
 }
 
 const EditorField* FindField(const std::vector<EditorField>& fields, std::string_view name) {
-  const std::string key = Lower(name);
   for (const EditorField& field : fields) {
-    if (field.key == key || field.japanese == name) return &field;
+    if (EqualsIgnoringAsciiCase(field.key, name) || field.japanese == name) return &field;
   }
   return nullptr;
 }
