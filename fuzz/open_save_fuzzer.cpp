@@ -14,6 +14,7 @@
 #include "fuzz_support.h"
 #include "platform/application.h"
 #include "platform/cp932.h"
+#include "savefile/flag_file_format.h"
 #include "savefile/save_layout.h"
 #include "support/fake_dialogs.h"
 
@@ -120,6 +121,7 @@ struct Harness {
 
     dialogs.otherwise = inputPath;
     form->KO1.UserClick();
+    // Told apart here without the program's own test.
     const bool flagFile = size >= kSaveLayout.flagMarker.End() &&
                           std::equal(kFlagFileMarker, kFlagFileMarker + sizeof kFlagFileMarker,
                                      input.begin() + kSaveLayout.flagMarker.offset);
