@@ -326,18 +326,10 @@ TEST_F(FlagFileTest, AnOpenSaveIsLeftAsItWas) {
   const std::string savePath = temp.File("Flag01");
   WriteBytes(savePath, SaveBuilder(8192, 0x22).Bytes());
   Open(savePath);
-  TakeBoxes();
-  if (!form->KS1.Enabled()) {
-    // Without the open command, a save held as opening leaves it.
-    dialogs.answers.clear();
-    form->Image = SaveBuilder(8192, 0x22).Bytes();
-    form->ImageSize = 8192;
-    form->KS1.SetEnabled(true);
-    form->SaveLoaded = true;
-    form->SaveFileName = "Flag01";
-    form->UpDown1.SetPosition(12);
-    form->UpDown18.SetPosition(345);
-  }
+  // Held as File > Open leaves it: the rewrites below must not touch any of it.
+  ASSERT_TRUE(TakeBoxes().empty());
+  ASSERT_TRUE(form->KS1.Enabled());
+  ASSERT_EQ(form->Image, SaveBuilder(8192, 0x22).Bytes());
   const std::string before = Snapshot(*form);
   const std::string flagPath = temp.File("Flag08");
   WriteBytes(flagPath, FlagFile(4000));
