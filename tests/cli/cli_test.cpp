@@ -185,34 +185,46 @@ TEST_F(CliTest, ANameWithBytesThatAreNotTextShowsReplacementsAndHex) {
 }
 
 TEST_F(CliTest, SetEveryKindOfFieldThenShow) {
-  const CliResult set =
-      Run({"set", save, "month=4", "day=1", "hour=7", "minute=30", "money=999900", "name=アキラ",
-           "heroine2=0", "ネリエ=250", "item3=15", "古い鍵=2", "item16=9"});
+  // Every kind of field: the assignment (none for the weekday, which follows the date), the line
+  // set prints for it, and what show shows afterwards.
+  struct Case {
+    std::string assignment;
+    std::string change;
+    std::string key;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"month=4", "month: 2 -> 4", "month", "4"},
+      {"day=1", "day: 14 -> 1", "day", "1"},
+      {"", "weekday: （金曜日） (5) -> （月曜日） (1)", "weekday", "（月曜日）"},
+      {"hour=7", "hour: 16 -> 7", "hour", "7"},
+      {"minute=30", "minute: 45 -> 30", "minute", "30"},
+      {"money=999900", "money: 123400 -> 999900", "money", "999900"},
+      {"name=アキラ", "name: ユウキ -> アキラ", "name", "アキラ"},
+      {"heroine2=0", "heroine2 (カリサ): 72 -> 0", "heroine2", "0"},
+      {"ネリエ=250", "heroine4 (ネリエ): 45 -> 250", "heroine4", "250"},
+      {"item3=15", "item3 (パズルブック): 0 -> 15", "item3", "15"},
+      {"古い鍵=2", "item24 (古い鍵): 1 -> 2", "item24", "2"},
+      {"item16=9", "item16 (喉の薬): 3 -> 9", "item16", "9"},  // back to an earlier category
+  };
+  std::vector<std::string> args = {"set", save};
+  std::vector<std::string> changes = {"saved to " + save};
+  for (const Case& c : cases) {
+    if (!c.assignment.empty()) args.push_back(c.assignment);
+    changes.push_back(c.change);
+  }
+  const CliResult set = Run(args);
   ASSERT_EQ(set.code, kExitOk) << set.err;
   EXPECT_EQ(set.err, "");
-  for (const char* change :
-       {"month: 2 -> 4\n", "day: 14 -> 1\n", "weekday: （金曜日） (5) -> （月曜日） (1)\n",
-        "hour: 16 -> 7\n", "minute: 45 -> 30\n", "money: 123400 -> 999900\n",
-        "name: ユウキ -> アキラ\n", "heroine2 (カリサ): 72 -> 0\n",
-        "heroine4 (ネリエ): 45 -> 250\n", "item3 (パズルブック): 0 -> 15\n",
-        "item16 (喉の薬): 3 -> 9\n", "item24 (古い鍵): 1 -> 2\n"}) {
-    EXPECT_NE(set.out.find(change), std::string::npos) << change << "\n" << set.out;
-  }
+  // Exactly these lines, whatever their order.
+  std::vector<std::string> printed = Lines(set.out);
+  std::sort(printed.begin(), printed.end());
+  std::sort(changes.begin(), changes.end());
+  EXPECT_EQ(printed, changes) << set.out;
 
   const CliResult show = Run({"show", save});
   ASSERT_EQ(show.code, kExitOk) << show.err;
-  EXPECT_EQ(Shown(show.out, "month"), "4");
-  EXPECT_EQ(Shown(show.out, "day"), "1");
-  EXPECT_EQ(Shown(show.out, "weekday"), "（月曜日）");
-  EXPECT_EQ(Shown(show.out, "hour"), "7");
-  EXPECT_EQ(Shown(show.out, "minute"), "30");
-  EXPECT_EQ(Shown(show.out, "money"), "999900");
-  EXPECT_EQ(Shown(show.out, "name"), "アキラ");
-  EXPECT_EQ(Shown(show.out, "heroine2"), "0");
-  EXPECT_EQ(Shown(show.out, "heroine4"), "250");
-  EXPECT_EQ(Shown(show.out, "item3"), "15");
-  EXPECT_EQ(Shown(show.out, "item16"), "9");
-  EXPECT_EQ(Shown(show.out, "item24"), "2");
+  for (const Case& c : cases) EXPECT_EQ(Shown(show.out, c.key), c.shown) << c.key;
 
   // And the file holds them where the game reads them.
   const std::vector<uint8_t> bytes = ReadBytes(save);
