@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth x11-utils openbox xdotool imagemagick time
   dpkg-dev desktop-file-utils appstream man-db groff-base bash-completion librsvg2-bin lintian
+  dbus at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -18,7 +18,7 @@ auto Bind(TForm1* form) {
 
 }  // namespace
 
-TForm1::TForm1() {
+TForm1::TForm1(FormSettings settings) : settings_(settings) {
   ApplyLayout();
   BindEvents();
   SaveFileName.clear();

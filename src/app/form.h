@@ -14,9 +14,14 @@
 #include "platform/forms.h"
 #include "resources/tables.h"
 
+// Where the window's settings come from: the settings store, and on a first start the game's
+// folder in the Wine prefix; or nowhere, for a view that never shows the window (the command
+// line), which then starts as a first start that finds no game folder and stores nothing.
+enum class FormSettings { Stored, None };
+
 class TForm1 : public TForm {
  public:
-  TForm1();
+  explicit TForm1(FormSettings settings = FormSettings::Stored);
   ~TForm1() override;
 
   // Controls and components.
@@ -205,8 +210,8 @@ class TForm1 : public TForm {
   std::array<TSpeedButton*, kCategoryCount> CategoryButtons();
 
   // Window state.
-  AnsiString SaveFileName;  // base name of the save last opened or saved
-  AnsiString SaveFolder;    // folder the file dialogs open in
+  AnsiString SaveFileName;     // base name of the save last opened or saved
+  AnsiString SaveFolder;       // folder the file dialogs open in
   std::vector<uint8_t> Image;  // the save image; held exactly while Save As is enabled
   uint32_t ImageSize = 0;      // bytes read into Image
 
@@ -221,6 +226,8 @@ class TForm1 : public TForm {
  private:
   void ApplyLayout();
   void BindEvents();
+
+  FormSettings settings_;
 };
 
 // The one main window of the process.

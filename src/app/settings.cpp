@@ -1,5 +1,6 @@
 #include <array>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -69,27 +70,43 @@ AnsiString GameFolder() {
   return *folder;
 }
 
-}  // namespace
-
-void TForm1::FormCreate(TObject* sender) {
+// The stored mode and folder; on a first start the game's folder.
+void ReadSettings(TForm1& form, TObject* sender) {
   RegistryKey key;
   if (RegistryKey::Open(RegistryRoot::CurrentUser, AnsiString(kEditorKey), kKeyAllAccess, key) ==
       kErrorSuccess) {
     // A value that is missing or not four bytes says nothing; the layout's Small Font stays.
     const uint32_t mode = ReadFontSize(key).value_or(kSmallFontMode);
     if (mode == kSmallFontMode) {
-      SmallFontClick(sender);
+      form.SmallFontClick(sender);
     } else {
-      LargeFontClick(sender);
+      form.LargeFontClick(sender);
     }
-    SaveFolder = ReadFolderText(key, kFolderValue).value_or(AnsiString());
+    form.SaveFolder = ReadFolderText(key, kFolderValue).value_or(AnsiString());
   } else {
     // First start: the layout marks Small Font; the settings come into being at the first close.
-    SetWidth(kSmallWidth);
-    SetHeight(kSmallHeight);
-    SaveFolder = GameFolder();
+    form.SetWidth(kSmallWidth);
+    form.SetHeight(kSmallHeight);
+    form.SaveFolder = GameFolder();
   }
   key.Close();
+}
+
+}  // namespace
+
+void TForm1::FormCreate(TObject* sender) {
+  if (settings_ == FormSettings::Stored) {
+    try {
+      ReadSettings(*this, sender);
+    } catch (const std::bad_alloc&) {
+      // No memory to read them: as a first start that finds no game folder.
+      SmallFontClick(sender);
+      SaveFolder.clear();
+    }
+  } else {
+    SetWidth(kSmallWidth);
+    SetHeight(kSmallHeight);
+  }
   Application->OnHint = [this](TObject* hintSender) { ShowStatusHint(hintSender); };
 }
 
@@ -122,16 +139,21 @@ void TForm1::FormResize(TObject*) {
 // Every way of closing the window ends here. A store that cannot be written just stays as it
 // was: the key is then not open and the writes do nothing.
 void TForm1::FormClose(TObject*, TCloseAction&) {
+  if (settings_ != FormSettings::Stored) return;
   const uint32_t mode = SmallFont.Checked() ? kSmallFontMode : kLargeFontMode;
   const std::array<unsigned char, kFontSizeBytes> modeBytes{
       static_cast<unsigned char>(mode & 0xFF), static_cast<unsigned char>(mode >> 8 & 0xFF),
       static_cast<unsigned char>(mode >> 16 & 0xFF), static_cast<unsigned char>(mode >> 24)};
 
-  RegistryKey key;
-  RegistryKey::Create(RegistryRoot::CurrentUser, AnsiString(kEditorKey), kKeyAllAccess, key);
-  key.Set(AnsiString(kFontSizeValue), kRegDword, modeBytes.data(), kFontSizeBytes);
-  // The text and its terminating NUL.
-  key.Set(AnsiString(kFolderValue), kRegSz, SaveFolder.c_str(),
-          static_cast<uint32_t>(SaveFolder.size() + 1));
-  key.Close();
+  try {
+    RegistryKey key;
+    RegistryKey::Create(RegistryRoot::CurrentUser, AnsiString(kEditorKey), kKeyAllAccess, key);
+    key.Set(AnsiString(kFontSizeValue), kRegDword, modeBytes.data(), kFontSizeBytes);
+    // The text and its terminating NUL.
+    key.Set(AnsiString(kFolderValue), kRegSz, SaveFolder.c_str(),
+            static_cast<uint32_t>(SaveFolder.size() + 1));
+    key.Close();
+  } catch (const std::bad_alloc&) {
+    // As a store that cannot be written: the old one stays.
+  }
 }

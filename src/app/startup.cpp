@@ -1,30 +1,118 @@
 #include "app/startup.h"
 
+#include <cstring>
 #include <exception>
+#include <iostream>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "app/form.h"
 #include "platform/application.h"
 #include "platform/cp932.h"
+#include "platform/dialogs.h"
 #include "platform/instance_lock.h"
+#include "platform/paths.h"
 
-int RunEditor(EditorHost& host) {
+namespace {
+
+// Answers the first dialog with a path fixed beforehand; any later one goes on to `next`.
+class AnsweredOnce : public FileDialogRunner {
+ public:
+  AnsweredOnce(AnsiString path, FileDialogRunner* next) : path_(std::move(path)), next_(next) {}
+  std::optional<AnsiString> Run(const FileDialogRequest& request) override {
+    if (path_) return std::exchange(path_, std::nullopt);
+    return next_ ? next_->Run(request) : std::nullopt;
+  }
+
+ private:
+  std::optional<AnsiString> path_;
+  FileDialogRunner* next_;
+};
+
+// Puts the runner installed before back however the command ends.
+class RunnerRestorer {
+ public:
+  explicit RunnerRestorer(FileDialogRunner* runner) : runner_(runner) {}
+  ~RunnerRestorer() { TFileDialog::SetRunner(runner_); }
+  RunnerRestorer(const RunnerRestorer&) = delete;
+  RunnerRestorer& operator=(const RunnerRestorer&) = delete;
+
+ private:
+  FileDialogRunner* runner_;
+};
+
+bool IsOption(std::string_view argument) { return argument.size() > 1 && argument[0] == '-'; }
+
+}  // namespace
+
+EditorArguments ParseEditorArguments(const std::vector<std::string>& arguments) {
+  EditorArguments result;
+  bool options = true;
+  for (const std::string& argument : arguments) {
+    if (options && argument == "--") {
+      options = false;
+    } else if (options && (argument == "--help" || argument == "-h")) {
+      result.help = true;
+    } else if (options && IsOption(argument)) {
+      if (result.error.empty()) result.error = "unknown option: " + argument;
+    } else if (result.file) {
+      if (result.error.empty()) result.error = "only one file can be opened: " + argument;
+    } else {
+      result.file = argument;
+    }
+  }
+  return result;
+}
+
+bool AsksForHelp(int argc, const char* const* argv) {
+  for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) return false;
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+  }
+  return false;
+}
+
+void OpenFromCommandLine(TForm1& form, const std::string& argument) {
+  FileDialogRunner* const installed = TFileDialog::Runner();
+  RunnerRestorer restore(installed);
+  AnsweredOnce answer(DialogPath(argument), installed);
+  TFileDialog::SetRunner(&answer);
+  form.KO1.UserClick();
+}
+
+int RunEditor(EditorHost& host) { return RunEditor(host, std::cerr); }
+
+int RunEditor(EditorHost& host, std::ostream& err) {
   // Taking the lock is one atomic step, so two starts at the same moment cannot both run.
   if (!AcquireInstanceLock(kInstanceLockName)) return 0;
 
   TApplication application;
   Application = &application;
+  int exitCode = 0;
   try {
     host.Initialise(application);
-    application.SetTitle(Sjis("Tolvane for Windows95 エディタ"));
-    TForm1 form;
-    Form1 = &form;
-    form.Show();
-    host.RunMessageLoop(form);
-    Form1 = nullptr;
+    const EditorArguments arguments = ParseEditorArguments(host.Arguments());
+    if (arguments.help || !arguments.error.empty()) {
+      if (!arguments.error.empty()) err << "tolvane95-edit: " << arguments.error << '\n';
+      err << kEditorUsage;
+      exitCode = arguments.help && arguments.error.empty() ? 0 : 2;
+    } else {
+      application.SetTitle(Sjis("Tolvane for Windows95 エディタ"));
+      TForm1 form;
+      Form1 = &form;
+      form.Show();
+      std::function<void()> whenShown;
+      if (arguments.file) {
+        whenShown = [&form, file = *arguments.file] { OpenFromCommandLine(form, file); };
+      }
+      host.RunMessageLoop(form, whenShown);
+      Form1 = nullptr;
+    }
   } catch (const std::exception& e) {
     Form1 = nullptr;
     application.ShowException(e);
   }
   Application = nullptr;
-  return 0;
+  return exitCode;
 }

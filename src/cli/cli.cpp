@@ -4,13 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/hex.h"
+#include "platform/paths.h"
 #include "savefile/backup.h"
 #include "savefile/messages.h"
 #include "savefile/save_layout.h"
@@ -67,19 +66,6 @@ class CommandLineDialogs : public FileDialogRunner {
   std::optional<AnsiString> answer_;
 };
 
-// What a file dialog gives back for the argument: a full path in code page 932. A character
-// code page 932 cannot hold exactly becomes '?', so the file service refuses the path with the
-// window's own message instead of opening a look-alike.
-AnsiString DialogPath(const std::string& argument) {
-  std::string full = argument;
-  if (!argument.empty()) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(argument, error);
-    if (!error) full = absolute.string();
-  }
-  return PathToCp932(full);
-}
-
 // The globals the form and its controls reach for, put back however the session ends.
 class GlobalsGuard {
  public:
@@ -99,7 +85,7 @@ class GlobalsGuard {
 
 // The editor's window with no display: the application object, the dialogs answered from the
 // command line and the message boxes on standard error. The single-instance lock is not
-// taken and the window is never closed, so the window's settings are read but never written.
+// taken, and the window's settings and the Wine prefix are neither read nor written.
 class EditorSession {
  public:
   explicit EditorSession(std::ostream& err) : boxes_(err) {
@@ -107,7 +93,7 @@ class EditorSession {
     application_.SetMessageBoxRunner(&boxes_);
     Application = &application_;
     TFileDialog::SetRunner(&dialogs_);
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<TForm1>(FormSettings::None);
     Form1 = form_.get();
   }
   ~EditorSession() {

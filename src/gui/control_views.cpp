@@ -1,5 +1,7 @@
 #include "gui/control_views.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -12,6 +14,67 @@
 #include "resources/layout.h"
 
 namespace {
+
+// A spinner: a spin button, as Windows presents its up-down control.
+class SpinnerAccessible : public QAccessibleWidget {
+ public:
+  explicit SpinnerAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::SpinBox) {}
+};
+
+// The separator line is a separator, not an unnamed pane.
+class ShapeAccessible : public QAccessibleWidget {
+ public:
+  explicit ShapeAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Separator) {}
+};
+
+// The status bar: its name is the text it shows, the hint of the menu entry highlighted.
+class StatusBarAccessible : public QAccessibleWidget {
+ public:
+  explicit StatusBarAccessible(StatusBarView* bar)
+      : QAccessibleWidget(bar, QAccessible::StatusBar) {}
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+      return static_cast<const StatusBarView*>(widget())->text();
+    }
+    return QAccessibleWidget::text(kind);
+  }
+};
+
+// A category button: one of an exclusive group, pressed through assistive technology exactly
+// as by a click (Qt's own "toggle" would flip the look without running the category's handler).
+class SpeedButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit SpeedButtonAccessible(SpeedButtonView* button)
+      : QAccessibleWidget(button, QAccessible::RadioButton) {}
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) return Button()->text();
+    return QAccessibleWidget::text(kind);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.checkable = true;
+    state.checked = Button()->isChecked();
+    return state;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    if (action == pressAction() && Button()->isEnabled()) Button()->click();
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  SpeedButtonView* Button() const { return static_cast<SpeedButtonView*>(widget()); }
+};
+
+QAccessibleInterface* AccessibleFor(const QString&, QObject* object) {
+  // Asked once per class from the object's own up; the first answer counts.
+  if (auto* bar = dynamic_cast<StatusBarView*>(object)) return new StatusBarAccessible(bar);
+  if (auto* spinner = dynamic_cast<SpinnerView*>(object)) return new SpinnerAccessible(spinner);
+  if (auto* shape = dynamic_cast<ShapeView*>(object)) return new ShapeAccessible(shape);
+  if (auto* button = dynamic_cast<SpeedButtonView*>(object))
+    return new SpeedButtonAccessible(button);
+  return nullptr;
+}
 
 void PlaceAndStyle(QWidget* widget, const TControl& control) {
   widget->setGeometry(control.Left(), control.Top(), control.Width(), control.Height());
@@ -130,6 +193,8 @@ SpinnerView::SpinnerView(TUpDown& control, QWidget* parent)
   };
   setUp(up_, Qt::UpArrow, TUDBtnType::Next);
   setUp(down_, Qt::DownArrow, TUDBtnType::Prev);
+  up_->setAccessibleName(QStringLiteral("増やす"));
+  down_->setAccessibleName(QStringLiteral("減らす"));
   control_.SetPeer(this);
   Refresh();
 }
@@ -151,9 +216,20 @@ LabelView::LabelView(TLabel& control, QWidget* parent) : QLabel(parent), control
   Refresh();
 }
 
+void LabelView::Names(QWidget* widget, QString whileEmpty) {
+  named_.push_back({widget, std::move(whileEmpty)});
+  Refresh();
+}
+
 void LabelView::Refresh() {
   PlaceAndStyle(this, control_);
   setText(ToQString(control_.Caption()));
+  for (const Named& named : named_) {
+    const QString name = text().isEmpty() ? named.whileEmpty : text();
+    if (named.widget && named.widget->accessibleName() != name) {
+      named.widget->setAccessibleName(name);
+    }
+  }
   // Opaque labels paint the window's own colour over whatever lies beneath.
   setAutoFillBackground(control_.Opaque());
   setBackgroundRole(QPalette::Window);
@@ -222,4 +298,12 @@ void StatusBarView::Refresh() {
 void StatusBarView::Place(QSize clientSize) {
   const int barHeight = control_.Height() > 0 ? control_.Height() : kStatusBarHeight;
   setGeometry(0, clientSize.height() - barHeight, clientSize.width(), barHeight);
+}
+
+void InstallAccessibleRoles() {
+  static const bool installed = [] {
+    QAccessible::installFactory(&AccessibleFor);
+    return true;
+  }();
+  (void)installed;
 }

@@ -5,6 +5,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QString>
 #include <QToolButton>
 #include <QValidator>
 #include <QWidget>
@@ -55,6 +57,8 @@ class EditBox : public QLineEdit, public Peer {
   std::vector<Segment> segments_;
 };
 
+// Assistive technology sees a spin button (as Windows shows its up-down control) with two
+// buttons, 増やす and 減らす; its name is the one of the field it steps.
 class SpinnerView : public QWidget, public Peer {
  public:
   SpinnerView(TUpDown& control, QWidget* parent);
@@ -76,8 +80,17 @@ class LabelView : public QLabel, public Peer {
   LabelView(TLabel& control, QWidget* parent);
   void Refresh() override;
 
+  // Assistive technology names `widget` after this label's caption, and keeps doing so as the
+  // caption changes; `whileEmpty` names it while the caption is empty.
+  void Names(QWidget* widget, QString whileEmpty);
+
  private:
+  struct Named {
+    QPointer<QWidget> widget;
+    QString whileEmpty;
+  };
   TLabel& control_;
+  std::vector<Named> named_;
 };
 
 class ShapeView : public QWidget, public Peer {
@@ -101,7 +114,8 @@ class SpeedButtonView : public QToolButton, public Peer {
   TSpeedButton& control_;
 };
 
-// A status bar in simple mode: one text across the bottom edge of the client area.
+// A status bar in simple mode: one text across the bottom edge of the client area. Assistive
+// technology sees a status bar whose name is the text it shows.
 class StatusBarView : public QLabel, public Peer {
  public:
   StatusBarView(TStatusBar& control, QWidget* parent);
@@ -112,3 +126,8 @@ class StatusBarView : public QLabel, public Peer {
  private:
   TStatusBar& control_;
 };
+
+// Gives the views their role for assistive technology where Qt's own would mislead: the
+// spinners, the separator line, the category buttons and the status bar. Installed once,
+// before the first view.
+void InstallAccessibleRoles();

@@ -1,9 +1,15 @@
 #include "gui/dialog_runners.h"
 
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTreeView>
 
+#include "gui/japanese.h"
 #include "gui/text.h"
 #include "platform/cp932.h"
 
@@ -48,6 +54,16 @@ std::optional<AnsiString> QtFileDialogRunner::Run(const FileDialogRequest& reque
   QFileDialog dialog(parent_.data());
   // Qt's own dialog, so that the two promises below hold on every desktop.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // Sizes and dates in the window's language, not the system's.
+  dialog.setProxyModel(new DefaultLocaleFileDetails(&dialog));
+  // Qt sizes the date column for a short US date; the Japanese one is a little wider.
+  if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    const QString widest =
+        QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(20, 8)), QLocale::ShortFormat);
+    const QFontMetrics metrics(details->font());
+    details->header()->resizeSection(
+        3, metrics.horizontalAdvance(widest) + 2 * metrics.averageCharWidth());
+  }
   // No must-exist test on open and no overwrite prompt on save: the commands check the file.
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);

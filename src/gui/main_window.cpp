@@ -51,9 +51,11 @@ MainWindow::MainWindow(TForm& form) : form_(form) {
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setFont(WindowFont());
+  InstallAccessibleRoles();
   client_ = new Client(this);
   setCentralWidget(client_);
   BuildControls();
+  NameFields();
   BuildMenu();
   form_.SetPeer(this);
   Refresh();
@@ -97,6 +99,49 @@ void MainWindow::BuildControls() {
     return a->Control().TabOrder() < b->Control().TabOrder();
   });
   for (size_t i = 1; i < edits.size(); ++i) QWidget::setTabOrder(edits[i - 1], edits[i]);
+}
+
+void MainWindow::NameFields() {
+  const auto widget = [this](const std::string& name) {
+    return widgets_.value(form_.FindControl(name));
+  };
+  const auto label = [&](const std::string& name) {
+    return dynamic_cast<LabelView*>(widget(name));
+  };
+  // Pair N is named by LabelN beside it; the heading above says which part it belongs to.
+  // Money and the name have a heading of their own as their label.
+  struct Section {
+    int first, last;
+    const char* heading;
+  };
+  static constexpr Section kSections[] = {
+      {14, 15, "Label00"}, {16, 17, "Label01"}, {1, 13, "Label04"}, {19, 23, "Label02"}};
+  for (int n = 1; n <= 23; ++n) {
+    const std::string number = std::to_string(n);
+    LabelView* caption = label("Label" + number);
+    QWidget* edit = widget("MaskEdit" + number);
+    QWidget* spinner = widget("UpDown" + number);
+    if (!caption || !edit || !spinner) continue;
+    QString heading;
+    for (const Section& section : kSections) {
+      if (n < section.first || n > section.last) continue;
+      if (QLabel* headingLabel = label(section.heading)) heading = headingLabel->text();
+    }
+    // An item row shows no name before a save is open: it is then the belongings' row N.
+    const QString whileEmpty = n >= 19 ? QStringLiteral("%1 %2").arg(heading).arg(n - 18) : heading;
+    caption->setBuddy(edit);
+    caption->Names(edit, whileEmpty);
+    caption->Names(spinner, whileEmpty);
+    edit->setAccessibleDescription(heading);
+    spinner->setAccessibleDescription(heading);
+  }
+  if (LabelView* caption = label("Label05"); caption && widget("MaskEdit00")) {
+    caption->setBuddy(widget("MaskEdit00"));
+    caption->Names(widget("MaskEdit00"), QString());
+  }
+  // Its text is the weekday in brackets; this says what it is.
+  if (QWidget* weekday = widget("Label03"))
+    weekday->setAccessibleDescription(QStringLiteral("曜日"));
 }
 
 void MainWindow::BuildMenu() {

@@ -46,6 +46,8 @@ class MainWindow : public QMainWindow, public Peer {
   class Client;
 
   void BuildControls();
+  // What assistive technology calls each field, and how it follows the labels.
+  void NameFields();
   void BuildMenu();
   void AddMenuItem(TMenuItem* item, QAction* action, QMenu* menu);
   void ShowHintOf(QAction* action);

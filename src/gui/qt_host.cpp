@@ -1,9 +1,10 @@
 #include "gui/qt_host.h"
 
 #include <QEventLoop>
-#include <QLibraryInfo>
+#include <QTimer>
 
 #include "app/form.h"
+#include "gui/japanese.h"
 #include "gui/main_window.h"
 #include "gui/text.h"
 #include "platform/application.h"
@@ -19,11 +20,8 @@ void QtHost::Initialise(TApplication& application) {
   qtApplication_ = std::make_unique<QApplication>(argc_, argv_);
   // The window closes the loop itself when the form has closed.
   QApplication::setQuitOnLastWindowClosed(false);
-  // Qt's own buttons and dialogs speak the program's language.
-  if (qtTranslator_.load(QStringLiteral("qtbase_ja"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&qtTranslator_);
-  }
+  // Qt's own buttons, dialogs, dates and sizes speak the program's language.
+  UseJapanese();
   InstallFontSubstitutions();
   QApplication::setFont(WindowFont());
 
@@ -32,13 +30,22 @@ void QtHost::Initialise(TApplication& application) {
   TFileDialog::SetRunner(&fileDialogs_);
 }
 
-void QtHost::RunMessageLoop(TForm1& form) {
+std::vector<std::string> QtHost::Arguments() const {
+  // The bytes as given: a file name need not be valid in any encoding.
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc_ && argv_[i] != nullptr; ++i) arguments.emplace_back(argv_[i]);
+  return arguments;
+}
+
+void QtHost::RunMessageLoop(TForm1& form, const std::function<void()>& whenShown) {
   MainWindow window(form);
   messageBoxes_.SetParent(&window);
   fileDialogs_.SetParent(&window);
   QEventLoop loop;
   window.SetOnClosed([&loop] { loop.quit(); });
   window.ShowCentred();
+  // From inside the loop, so that a message box it shows has the visible window as parent.
+  if (whenShown && !form.Closed()) QTimer::singleShot(0, &window, whenShown);
   if (!form.Closed()) loop.exec();
   messageBoxes_.SetParent(nullptr);
   fileDialogs_.SetParent(nullptr);

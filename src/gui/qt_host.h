@@ -1,11 +1,13 @@
 #pragma once
 
-// Hosts the editor in Qt: the application object, Japanese translations and fonts, the real
+// Hosts the editor in Qt: the application object, Japanese throughout, its fonts, the real
 // message boxes and file dialogs, and the window's message loop.
 
 #include <QApplication>
-#include <QTranslator>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/startup.h"
 #include "gui/dialog_runners.h"
@@ -17,13 +19,14 @@ class QtHost : public EditorHost {
   ~QtHost() override;
 
   void Initialise(TApplication& application) override;
-  void RunMessageLoop(TForm1& form) override;
+  // What QApplication has left of the command line: it takes its own options out of argv.
+  std::vector<std::string> Arguments() const override;
+  void RunMessageLoop(TForm1& form, const std::function<void()>& whenShown) override;
 
  private:
   int& argc_;
   char** argv_;
   std::unique_ptr<QApplication> qtApplication_;
-  QTranslator qtTranslator_;
   QtMessageBoxRunner messageBoxes_;
   QtFileDialogRunner fileDialogs_;
   TApplication* application_ = nullptr;

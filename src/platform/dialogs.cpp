@@ -12,6 +12,7 @@ TFileDialog::TFileDialog(TForm* owner, std::string name, FileDialogKind kind)
 }
 
 void TFileDialog::SetRunner(FileDialogRunner* r) { runner = r; }
+FileDialogRunner* TFileDialog::Runner() { return runner; }
 
 bool TFileDialog::Execute() {
   if (!runner) return false;

@@ -46,6 +46,7 @@ class TFileDialog : public TObject {
 
   // Shared by every dialog of the process.
   static void SetRunner(FileDialogRunner* runner);
+  static FileDialogRunner* Runner();
 
  private:
   std::string name_;

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -19,11 +22,11 @@ namespace {
 constexpr std::string_view kStoreHeader = "TOLVANE95-EDIT REGISTRY 1";
 constexpr std::string_view kStoreFolder = "tolvane95-edit";
 constexpr std::string_view kStoreFile = "registry";
+constexpr std::string_view kUnreadableSuffix = ".unreadable";
 constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
 
-// Settings files are tiny and system.reg a few megabytes; anything far larger is not ours.
+// Settings files are tiny; anything far larger is not ours.
 constexpr off_t kMaxStoreSize = 16 << 20;
-constexpr off_t kMaxWineHiveSize = 512 << 20;
 
 // Splits at '\' without mistaking the trail byte of a double-byte character for one.
 std::vector<std::string_view> SplitPath(std::string_view path) {
@@ -54,62 +57,108 @@ bool EndsWithLoneLeadByte(std::string_view s) {
   return false;
 }
 
-// Reads a whole regular file. nullopt with `error` = ENOENT when it is missing; other errors
-// (unreadable, not a regular file, too large) give their own errno.
-std::optional<std::string> ReadWholeFile(const std::string& path, off_t maxSize, int& error) {
-  error = 0;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    error = errno;
-    return std::nullopt;
-  }
-  std::string text;
-  struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    error = errno;
-  } else if (!S_ISREG(info.st_mode)) {
-    error = EINVAL;  // a FIFO or device there would block or never end
-  } else if (info.st_size > maxSize) {
-    error = EFBIG;
-  } else {
-    char buffer[65536];
-    for (;;) {
-      const ssize_t got = read(fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        error = errno;
-        break;
-      }
-      if (got == 0) break;
-      text.append(buffer, static_cast<size_t>(got));
-      if (static_cast<off_t>(text.size()) > maxSize) {
-        error = EFBIG;
-        break;
-      }
-    }
-  }
-  close(fd);
-  if (error != 0) return std::nullopt;
-  return text;
-}
-
 std::string StoreFolder() {
   std::string path = RegistryStorePath();
   path.resize(path.size() - kStoreFile.size() - 1);
   return path;
 }
 
-// What the CurrentUser store holds now. A missing or corrupt store is an empty one;
-// nullopt only when the file is there but cannot be read, so a write must not replace it.
-std::optional<RegistryHive> LoadUserStore() {
-  int error = 0;
-  std::optional<std::string> text = ReadWholeFile(RegistryStorePath(), kMaxStoreSize, error);
-  if (!text) {
-    if (error == ENOENT || error == ENOTDIR || error == EFBIG) return RegistryHive{};
-    return std::nullopt;
+enum class StoreFile {
+  Missing,       // nothing there, or a link to nothing: the store is made at the first write
+  Read,          // the bytes are in `text`
+  NotAStore,     // something we never write: not a regular file (or a link to one), too large
+  Inaccessible,  // there, but it could not be looked at (permissions, an I/O error)
+};
+
+StoreFile ReadStoreFile(const std::string& path, std::string& text) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return StoreFile::Missing;
+    return errno == ELOOP ? StoreFile::NotAStore : StoreFile::Inaccessible;
   }
-  std::optional<RegistryHive> hive = ParseRegistryStore(*text);
-  return hive ? std::move(hive) : RegistryHive{};
+  // A FIFO or device there would block or never end, so it is not even opened.
+  if (!S_ISREG(info.st_mode) || info.st_size > kMaxStoreSize) return StoreFile::NotAStore;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? StoreFile::Missing : StoreFile::Inaccessible;
+  StoreFile result = StoreFile::Read;
+  if (fstat(fd, &info) != 0) {
+    result = StoreFile::Inaccessible;
+  } else if (!S_ISREG(info.st_mode)) {
+    result = StoreFile::NotAStore;  // replaced since the look above
+  } else {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        result = StoreFile::Inaccessible;
+        break;
+      }
+      if (got == 0) break;
+      text.append(buffer, static_cast<size_t>(got));
+      if (static_cast<off_t>(text.size()) > kMaxStoreSize) {
+        result = StoreFile::NotAStore;
+        break;
+      }
+    }
+  }
+  close(fd);
+  return result;
+}
+
+// Renames a store that cannot be read to registry.unreadable beside it (a link as the link, its
+// target untouched), replacing an older such copy, and says so on standard error. False when it
+// could not be moved: it then stays where it is and is not written over.
+bool MoveStoreAside(const std::string& storePath) {
+  const std::string asidePath = storePath + std::string(kUnreadableSuffix);
+  bool moved = rename(storePath.c_str(), asidePath.c_str()) == 0;
+  if (!moved && (errno == EISDIR || errno == ENOTDIR || errno == ENOTEMPTY || errno == EEXIST)) {
+    // The older copy is a folder where a file goes, or the other way round. Only an empty
+    // folder is removed: a copy with files in it is not ours to delete.
+    struct stat info {};
+    if (lstat(asidePath.c_str(), &info) == 0 &&
+        (S_ISDIR(info.st_mode) ? rmdir(asidePath.c_str()) : unlink(asidePath.c_str())) == 0) {
+      moved = rename(storePath.c_str(), asidePath.c_str()) == 0;
+    }
+  }
+  if (!moved) {
+    std::fprintf(stderr,
+                 "tolvane95-edit: settings store %s could not be read, nor moved aside; it is "
+                 "left as it is and the settings will not be saved\n",
+                 storePath.c_str());
+    return false;
+  }
+  std::fprintf(stderr, "tolvane95-edit: settings store %s could not be read; moved aside to %s\n",
+               storePath.c_str(), asidePath.c_str());
+  // The move is made durable before a new store can take the old one's name.
+  if (const int dirFd = open(StoreFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return true;
+}
+
+// What the CurrentUser store holds now: empty when there is none. A store that is there but is
+// none we wrote (unknown text, not a regular file, too large) is moved aside when `moveAside`
+// (then read as empty), and is otherwise nullopt, as is one that cannot be read at all: the
+// caller must then not write, so that nothing in it is lost.
+std::optional<RegistryHive> LoadUserStore(bool moveAside) {
+  const std::string path = RegistryStorePath();
+  std::string text;
+  switch (ReadStoreFile(path, text)) {
+    case StoreFile::Missing:
+      return RegistryHive{};
+    case StoreFile::Inaccessible:
+      return std::nullopt;
+    case StoreFile::Read:
+      if (std::optional<RegistryHive> hive = ParseRegistryStore(text)) return hive;
+      break;
+    case StoreFile::NotAStore:
+      break;
+  }
+  if (!moveAside || !MoveStoreAside(path)) return std::nullopt;
+  return RegistryHive{};
 }
 
 // Makes every missing folder of `path`, each private to this user, as the XDG rules ask of
@@ -182,30 +231,55 @@ bool SaveUserStore(const RegistryHive& hive) {
   return true;
 }
 
-std::optional<WineHive> LoadMachineHive() {
-  int error = 0;
-  std::optional<std::string> text =
-      ReadWholeFile(WinePrefix() + "/system.reg", kMaxWineHiveSize, error);
-  if (!text) return std::nullopt;
-  return ParseWineRegistry(*text);
+// True when `folded` names a key below `parent` (both folded), as RegistryHive::HasKey sees it.
+bool IsBelow(std::string_view folded, const std::string& parent) {
+  return !parent.empty() && !EndsWithLoneLeadByte(parent) && folded.size() > parent.size() &&
+         folded.starts_with(parent) && folded[parent.size()] == '\\';
 }
 
-// A Windows 95 program is 32-bit: in a 64-bit prefix its view of HKLM\Software is
-// Software\Wow6432Node, so that is where its installer wrote.
-const RegistryHiveKey* FindMachineKey(const WineHive& machine, const AnsiString& path,
-                                      bool& exists) {
-  exists = false;
-  std::vector<std::string_view> parts = SplitPath(path);
-  if (machine.win64 && !parts.empty() && RegistryHive::Fold(parts[0]) == "software") {
-    AnsiString redirected = "Software\\Wow6432Node";
-    for (size_t i = 1; i < parts.size(); ++i) redirected.append("\\").append(parts[i]);
-    if (machine.hive.HasKey(redirected)) {
-      exists = true;
-      return machine.hive.FindKey(redirected);
-    }
+// The values of the key `path` (normalized) of the Wine prefix's system.reg, read as a stream
+// that keeps that key alone. nullopt when the key does not exist or the file cannot be read.
+std::optional<RegistryHiveKey> ReadMachineKey(const AnsiString& path) {
+  const std::string direct = RegistryHive::Fold(path);
+  // A Windows 95 program is 32-bit: in a 64-bit prefix its view of HKLM\Software is
+  // Software\Wow6432Node, so that is where its installer wrote.
+  std::string redirected;
+  const std::vector<std::string_view> parts = SplitPath(path);
+  if (!parts.empty() && RegistryHive::Fold(parts[0]) == "software") {
+    AnsiString redirectedPath = "Software\\Wow6432Node";
+    for (size_t i = 1; i < parts.size(); ++i) redirectedPath.append("\\").append(parts[i]);
+    redirected = RegistryHive::Fold(redirectedPath);
   }
-  exists = machine.hive.HasKey(path);
-  return machine.hive.FindKey(path);
+  // A key at or below the one looked up holds its last component, in any letter case: a cheap
+  // first test for the many keys of a prefix before each is split and folded.
+  const std::string_view needle = parts.size() > 1 ? parts.back() : std::string_view();
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  // A key exists too when only keys below it are written, as Windows would have their parents.
+  bool belowDirect = false;
+  bool belowRedirected = false;
+  const auto keep = [&](const AnsiString& keyPath) {
+    if (std::search(keyPath.begin(), keyPath.end(), needle.begin(), needle.end(),
+                    [&](char a, char b) { return lower(a) == lower(b); }) == keyPath.end()) {
+      return false;
+    }
+    const std::string folded = RegistryHive::Fold(RegistryHive::NormalizePath(keyPath));
+    if (folded == direct || (!redirected.empty() && folded == redirected)) return true;
+    belowDirect = belowDirect || IsBelow(folded, direct);
+    belowRedirected = belowRedirected || IsBelow(folded, redirected);
+    return false;
+  };
+  const std::optional<WineHive> machine = ReadWineRegistryFile(WinePrefix() + "/system.reg", keep);
+  if (!machine) return std::nullopt;
+  const auto found = [&](const std::string& folded) {
+    const auto key = machine->hive.keys.find(folded);
+    return key == machine->hive.keys.end() ? RegistryHiveKey{} : key->second;
+  };
+  if (machine->win64 && !redirected.empty() &&
+      (machine->hive.keys.contains(redirected) || belowRedirected)) {
+    return found(redirected);
+  }
+  if (direct.empty() || machine->hive.keys.contains(direct) || belowDirect) return found(direct);
+  return std::nullopt;
 }
 
 // Names are escaped so that every token is free of spaces and the file stays plain ASCII:
@@ -402,23 +476,27 @@ RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
   return *this;
 }
 
+// Like the Windows calls, these report a failure and never throw: without the memory to read a
+// store, a key is simply not there (and nothing is written).
 long RegistryKey::Open(RegistryRoot root, const AnsiString& subKey, uint32_t access,
                        RegistryKey& key) {
   key.Close();
-  const AnsiString path = RegistryHive::NormalizePath(subKey);
-  if (root == RegistryRoot::LocalMachine) {
-    const std::optional<WineHive> machine = LoadMachineHive();
-    if (!machine) return kErrorFileNotFound;
-    bool exists = false;
-    const RegistryHiveKey* found = FindMachineKey(*machine, path, exists);
-    if (!exists) return kErrorFileNotFound;
-    if (found != nullptr) key.machineValues_ = *found;
-  } else {
-    const std::optional<RegistryHive> store = LoadUserStore();
-    if (!store || !store->HasKey(path)) return kErrorFileNotFound;
+  try {
+    const AnsiString path = RegistryHive::NormalizePath(subKey);
+    if (root == RegistryRoot::LocalMachine) {
+      std::optional<RegistryHiveKey> found = ReadMachineKey(path);
+      if (!found) return kErrorFileNotFound;
+      key.machineValues_ = *std::move(found);
+    } else {
+      const std::optional<RegistryHive> store = LoadUserStore(true);
+      if (!store || !store->HasKey(path)) return kErrorFileNotFound;
+    }
+    key.root_ = root;
+    key.path_ = path;
+  } catch (const std::bad_alloc&) {
+    key.Close();
+    return kErrorNotEnoughMemory;
   }
-  key.root_ = root;
-  key.path_ = path;
   key.access_ = access;
   key.open_ = true;
   return kErrorSuccess;
@@ -428,15 +506,20 @@ long RegistryKey::Create(RegistryRoot root, const AnsiString& subKey, uint32_t a
                          RegistryKey& key) {
   key.Close();
   if (root == RegistryRoot::LocalMachine) return kErrorAccessDenied;
-  const AnsiString path = RegistryHive::NormalizePath(subKey);
-  std::optional<RegistryHive> store = LoadUserStore();
-  if (!store) return kErrorAccessDenied;
-  if (!store->HasKey(path)) {
-    store->AddKey(path);
-    if (!SaveUserStore(*store)) return kErrorAccessDenied;
+  try {
+    const AnsiString path = RegistryHive::NormalizePath(subKey);
+    std::optional<RegistryHive> store = LoadUserStore(true);
+    if (!store) return kErrorAccessDenied;
+    if (!store->HasKey(path)) {
+      store->AddKey(path);
+      if (!SaveUserStore(*store)) return kErrorAccessDenied;
+    }
+    key.root_ = root;
+    key.path_ = path;
+  } catch (const std::bad_alloc&) {
+    key.Close();
+    return kErrorNotEnoughMemory;
   }
-  key.root_ = root;
-  key.path_ = path;
   key.access_ = access;
   key.open_ = true;
   return kErrorSuccess;
@@ -445,28 +528,32 @@ long RegistryKey::Create(RegistryRoot root, const AnsiString& subKey, uint32_t a
 long RegistryKey::Query(const AnsiString& name, uint32_t* type, void* data, uint32_t& size) const {
   if (!open_) return kErrorInvalidHandle;
   if ((access_ & kKeyQueryValue) == 0) return kErrorAccessDenied;
-  const RegistryValue* value = nullptr;
-  std::optional<RegistryHive> store;
-  if (root_ == RegistryRoot::LocalMachine) {
-    const auto found = machineValues_.values.find(RegistryHive::Fold(name));
-    if (found != machineValues_.values.end()) value = &found->second;
-  } else {
-    store = LoadUserStore();
-    const RegistryHiveKey* key = store ? store->FindKey(path_) : nullptr;
-    if (key != nullptr) {
-      const auto found = key->values.find(RegistryHive::Fold(name));
-      if (found != key->values.end()) value = &found->second;
+  try {
+    const RegistryValue* value = nullptr;
+    std::optional<RegistryHive> store;
+    if (root_ == RegistryRoot::LocalMachine) {
+      const auto found = machineValues_.values.find(RegistryHive::Fold(name));
+      if (found != machineValues_.values.end()) value = &found->second;
+    } else {
+      store = LoadUserStore(false);
+      const RegistryHiveKey* key = store ? store->FindKey(path_) : nullptr;
+      if (key != nullptr) {
+        const auto found = key->values.find(RegistryHive::Fold(name));
+        if (found != key->values.end()) value = &found->second;
+      }
     }
+    if (value == nullptr) return kErrorFileNotFound;
+    const auto valueSize = static_cast<uint32_t>(value->data.size());
+    const uint32_t bufferSize = size;
+    size = valueSize;
+    if (type != nullptr) *type = value->type;
+    if (data == nullptr) return kErrorSuccess;
+    if (valueSize > bufferSize) return kErrorMoreData;
+    if (valueSize > 0) std::memcpy(data, value->data.data(), valueSize);
+    return kErrorSuccess;
+  } catch (const std::bad_alloc&) {
+    return kErrorNotEnoughMemory;
   }
-  if (value == nullptr) return kErrorFileNotFound;
-  const auto valueSize = static_cast<uint32_t>(value->data.size());
-  const uint32_t bufferSize = size;
-  size = valueSize;
-  if (type != nullptr) *type = value->type;
-  if (data == nullptr) return kErrorSuccess;
-  if (valueSize > bufferSize) return kErrorMoreData;
-  if (valueSize > 0) std::memcpy(data, value->data.data(), valueSize);
-  return kErrorSuccess;
 }
 
 long RegistryKey::Set(const AnsiString& name, uint32_t type, const void* data, uint32_t size) {
@@ -474,12 +561,16 @@ long RegistryKey::Set(const AnsiString& name, uint32_t type, const void* data, u
   if (root_ == RegistryRoot::LocalMachine || (access_ & kKeySetValue) == 0) {
     return kErrorAccessDenied;
   }
-  std::optional<RegistryHive> store = LoadUserStore();
-  if (!store) return kErrorAccessDenied;
-  std::string bytes;
-  if (data != nullptr) bytes.assign(static_cast<const char*>(data), size);
-  store->SetValue(path_, name, type, std::move(bytes));
-  return SaveUserStore(*store) ? kErrorSuccess : kErrorAccessDenied;
+  try {
+    std::optional<RegistryHive> store = LoadUserStore(false);
+    if (!store) return kErrorAccessDenied;
+    std::string bytes;
+    if (data != nullptr) bytes.assign(static_cast<const char*>(data), size);
+    store->SetValue(path_, name, type, std::move(bytes));
+    return SaveUserStore(*store) ? kErrorSuccess : kErrorAccessDenied;
+  } catch (const std::bad_alloc&) {
+    return kErrorNotEnoughMemory;
+  }
 }
 
 void RegistryKey::Close() {

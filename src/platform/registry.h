@@ -11,6 +11,12 @@
 // The stand-in for RegOpenKeyExA / RegQueryValueExA / RegCreateKeyExA / RegSetValueExA /
 // RegCloseKey, with Windows status codes. CurrentUser is the editor's own settings file under
 // $XDG_CONFIG_HOME; LocalMachine is the Wine prefix's system.reg, read only.
+//
+// The settings file is never written over unless it was read whole. One that is there but is no
+// store (unknown text, not a regular file or a link to none, larger than any store) is renamed to
+// registry.unreadable beside it when Open or Create finds it, with a line on standard error, and
+// the store starts empty; one that cannot be read at all (permissions) is left alone and not
+// written.
 
 enum class RegistryRoot { CurrentUser, LocalMachine };
 
@@ -18,6 +24,7 @@ constexpr long kErrorSuccess = 0;
 constexpr long kErrorFileNotFound = 2;
 constexpr long kErrorAccessDenied = 5;
 constexpr long kErrorInvalidHandle = 6;
+constexpr long kErrorNotEnoughMemory = 8;
 constexpr long kErrorMoreData = 234;
 
 constexpr uint32_t kRegNone = 0;

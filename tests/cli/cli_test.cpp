@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -452,6 +453,60 @@ TEST_F(CliTest, NoRunWritesTheWindowsSettings) {
   Run({"diff", save, flags});
   Run({"--help"});
   EXPECT_FALSE(std::filesystem::exists(temp.File("config")));
+}
+
+// The names opened inside a folder while it is watched ("." for the folder itself).
+class OpenWatch {
+ public:
+  explicit OpenWatch(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(inotify_add_watch(fd_, folder.c_str(), IN_OPEN), 0) << folder;
+  }
+  ~OpenWatch() { close(fd_); }
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+
+  std::vector<std::string> Opened() const {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        names.emplace_back(event->len > 0 ? event->name : ".");
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return names;
+  }
+
+ private:
+  int fd_;
+};
+
+// A window would read both the settings store and, on a first start, the Wine prefix; the
+// command line opens neither, so a huge, damaged or blocking file there costs it nothing.
+TEST_F(CliTest, NoRunReadsTheWinePrefixOrTheWindowsSettings) {
+  const std::string storeFolder = temp.File("config") + "/tolvane95-edit";
+  std::filesystem::create_directories(storeFolder);
+  std::filesystem::create_directories(temp.File("wine"));
+  const std::string damagedStore = "TOLVANE95-EDIT REGISTRY 1\nnot a store line\n";
+  std::ofstream(storeFolder + "/registry", std::ios::binary) << damagedStore;
+  std::ofstream(temp.File("wine") + "/system.reg", std::ios::binary)
+      << "WINE REGISTRY Version 2\n[Software\\\\Varnhold\\\\Tolvane\\\\1.0] 1\n"
+      << "\"Path\"=\"C:\\\\Games\"\n";
+  const OpenWatch store(storeFolder);
+  const OpenWatch wine(temp.File("wine"));
+
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"show", save},
+                                               {"set", save, "money=100"},
+                                               {"flags", flags, "on"}}) {
+    const CliResult result = Run(args);
+    EXPECT_EQ(result.code, kExitOk) << args[0] << ": " << result.err;
+    EXPECT_EQ(result.err.find("settings store"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(store.Opened(), std::vector<std::string>{});
+  EXPECT_EQ(wine.Opened(), std::vector<std::string>{});
+  EXPECT_EQ(ReadText(storeFolder + "/registry"), damagedStore);
+  EXPECT_FALSE(std::filesystem::exists(storeFolder + "/registry.unreadable"));
 }
 
 TEST_F(CliTest, HelpNamesEveryFieldFromTheWindow) {

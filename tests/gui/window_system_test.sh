@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The window as a real X session sees it: with a window manager drawing a frame and a title,
-# the outer size (frame included) is the size mode's, and a resize from outside is undone.
+# the outer size (frame included) is the size mode's, a resize from outside is undone, and the
+# window offers no maximize: it asks for none, the window manager allows none, and the user's
+# ways to maximize (the frame's button, a double click on the title) leave it as it is.
 # Usage: window_system_test.sh EDITOR
 set -euo pipefail
 editor=$1
@@ -39,6 +41,35 @@ outer_size() {
   echo "$((width + left + right))x$((height + top + bottom))"
 }
 
+# The window's own request: Motif hints with neither the maximize function (0x10) nor the
+# maximize button (0x40). Then the window manager's answer and the user's attempts.
+check_no_maximize() {
+  local window=$1 expected=$2 what=$3 hints flags functions decorations x y width height
+  hints=$(xprop -id "$window" _MOTIF_WM_HINTS | sed -n 's/.*= //p')
+  IFS=', ' read -r flags functions decorations _ <<<"$hints"
+  if (( (flags & 1) && (functions & 0x11) != 0 )) || (( (flags & 2) && (decorations & 0x41) != 0 )); then
+    echo "$what: the window asks for maximize (Motif hints $hints)"; exit 1
+  fi
+  if xprop -id "$window" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE; then
+    echo "$what: the window manager allows maximize"; exit 1
+  fi
+  # Openbox draws its title buttons whatever a window allows (the maximize one then does
+  # nothing); click where it is in Debian's default theme, then double-click the title.
+  x=$(xwininfo -id "$window" | sed -n 's/^ *Absolute upper-left X: *//p')
+  y=$(xwininfo -id "$window" | sed -n 's/^ *Absolute upper-left Y: *//p')
+  width=$(xwininfo -id "$window" | sed -n 's/^ *Width: //p')
+  xdotool mousemove $((x + width - 26)) $((y - 10)) click 1
+  sleep 0.5
+  xdotool mousemove $((x + width / 3)) $((y - 10)) click --repeat 2 --delay 80 1
+  sleep 1
+  if xprop -id "$window" _NET_WM_STATE | grep -q MAXIMIZED; then
+    echo "$what: the window was maximized"; exit 1
+  fi
+  size=$(outer_size "$window")
+  [ "$size" = "$expected" ] || { echo "$what: after maximize attempts $size, expected $expected"; exit 1; }
+  echo "$what: no maximize offered or taken, outer size $size"
+}
+
 # Starts the editor with its own settings (FontSize given in hex, or none) and checks sizes.
 check_mode() {
   local fontSize=$1 expected=$2 home="$work/home-$1" window size
@@ -62,6 +93,8 @@ check_mode() {
   size=$(outer_size "$window")
   [ "$size" = "$expected" ] || { echo "FontSize $fontSize: after a resize $size, expected $expected"; exit 1; }
   echo "FontSize $fontSize: outer size $size, kept after a resize"
+
+  check_no_maximize "$window" "$expected" "FontSize $fontSize"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
 }

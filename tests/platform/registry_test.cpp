@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "../child_process.h"
 #include "platform/cp932.h"
 #include "platform/hex.h"
 #include "temp_dir.h"
@@ -182,10 +186,135 @@ TEST_F(RegistryTest, CorruptStoreReadsAsNoKeysAndIsReplacedOnWrite) {
     WriteFile(StorePath(), text);
     RegistryKey key;
     EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "A", kKeyRead, key), kErrorFileNotFound);
+    EXPECT_EQ(ReadFile(StorePath() + ".unreadable"), text);  // kept whole, never overwritten
     ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, "A", kKeyAllAccess, key), 0);
     ASSERT_EQ(SetDword(key, "X", 7), kErrorSuccess);
     EXPECT_EQ(QueryValue(key, "X").data, std::string("\x07\x00\x00\x00", 4));
   }
+}
+
+// Only opening or creating a key moves a damaged store aside; a read or write through a key
+// already open leaves what it finds alone, so a store is moved at most once in a run.
+TEST_F(RegistryTest, ReadsAndWritesThroughAnOpenKeyNeverMoveTheStore) {
+  RegistryKey key;
+  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key), 0);
+  ASSERT_EQ(SetDword(key, "Kept", 1), kErrorSuccess);
+  const std::string damaged = "TOLVANE95-EDIT REGISTRY 1\ngarbage\n";
+  WriteFile(StorePath(), damaged);
+  EXPECT_EQ(QueryValue(key, "Kept").status, kErrorFileNotFound);
+  EXPECT_EQ(SetDword(key, "Kept", 2), kErrorAccessDenied);
+  EXPECT_EQ(ReadFile(StorePath()), damaged);
+  EXPECT_FALSE(std::filesystem::exists(StorePath() + ".unreadable"));
+}
+
+struct OlderCopyCase {
+  const char* name;
+  void (*makeStore)(const std::string& path);
+  void (*makeOlderCopy)(const std::string& path);
+  bool replaced;  // else both stay as they are and nothing is written
+};
+void PrintTo(const OlderCopyCase& c, std::ostream* os) { *os << c.name; }
+
+class OlderCopyTest : public RegistryTest, public ::testing::WithParamInterface<OlderCopyCase> {};
+
+// What is at `path`: its kind and, for a file, its bytes.
+std::string Kind(const std::string& path) {
+  const auto status = std::filesystem::symlink_status(path);
+  if (std::filesystem::is_symlink(status)) {
+    return "link to " + std::filesystem::read_symlink(path).string();
+  }
+  if (std::filesystem::is_directory(status)) {
+    return "folder of " + std::to_string(std::distance(std::filesystem::directory_iterator(path),
+                                                       std::filesystem::directory_iterator()));
+  }
+  if (std::filesystem::is_regular_file(status)) return "file " + ReadFile(path);
+  return std::filesystem::exists(status) ? "other" : "nothing";
+}
+
+TEST_P(OlderCopyTest, OnlyTheNewestUnreadableStoreIsKept) {
+  const OlderCopyCase& c = GetParam();
+  const std::string aside = StorePath() + ".unreadable";
+  std::filesystem::create_directories(StoreFolder());
+  c.makeStore(StorePath());
+  c.makeOlderCopy(aside);
+  const std::string storeBefore = Kind(StorePath());
+  const std::string asideBefore = Kind(aside);
+
+  ::testing::internal::CaptureStderr();
+  RegistryKey key;
+  const long created =
+      RegistryKey::Create(RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+
+  if (c.replaced) {
+    EXPECT_EQ(created, kErrorSuccess);
+    EXPECT_EQ(Kind(aside), storeBefore);
+    EXPECT_TRUE(ParseRegistryStore(ReadFile(StorePath())));
+    EXPECT_NE(err.find("could not be read; moved aside to " + aside + "\n"), std::string::npos);
+  } else {
+    EXPECT_EQ(created, kErrorAccessDenied);
+    EXPECT_EQ(Kind(StorePath()), storeBefore);
+    EXPECT_EQ(Kind(aside), asideBefore);
+    EXPECT_NE(err.find("could not be read, nor moved aside"), std::string::npos) << err;
+  }
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+}
+
+void MakeDamagedFile(const std::string& path) { WriteFile(path, "damaged"); }
+void MakeOtherFile(const std::string& path) { WriteFile(path, "older"); }
+void MakeFolder(const std::string& path) { std::filesystem::create_directory(path); }
+void MakeFolderWithAFile(const std::string& path) {
+  std::filesystem::create_directory(path);
+  WriteFile(path + "/inside", "kept");
+}
+void MakeLinkLoop(const std::string& path) { std::filesystem::create_symlink(path, path); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OlderCopyTest,
+    ::testing::Values(OlderCopyCase{"FileOverFile", MakeDamagedFile, MakeOtherFile, true},
+                      OlderCopyCase{"FolderOverFile", MakeFolderWithAFile, MakeOtherFile, true},
+                      OlderCopyCase{"FileOverEmptyFolder", MakeDamagedFile, MakeFolder, true},
+                      OlderCopyCase{"LinkLoopOverFile", MakeLinkLoop, MakeOtherFile, true},
+                      // A folder with files in it is not deleted to make room.
+                      OlderCopyCase{"FileOverFolderWithFiles", MakeDamagedFile, MakeFolderWithAFile,
+                                    false},
+                      OlderCopyCase{"FolderOverFolderWithFiles", MakeFolderWithAFile,
+                                    MakeFolderWithAFile, false}),
+    [](const ::testing::TestParamInfo<OlderCopyCase>& param) { return param.param.name; });
+
+// An allocation that fails while a store is read is an error code like any other: never an
+// exception, never a reason to move the store aside or write it.
+TEST_F(RegistryTest, NoMemoryIsAnErrorNeverAnException) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs no limit";
+  std::filesystem::create_directories(StoreFolder());
+  std::string store = "TOLVANE95-EDIT REGISTRY 1\nkey A\nval Big 3 ";
+  store += std::string(((15 << 20) - store.size()) & ~size_t{1}, 'a') + "\n";
+  ASSERT_TRUE(ParseRegistryStore(store));
+  WriteFile(StorePath(), store);
+  std::string systemReg = "WINE REGISTRY Version 2\n[Software\\\\Varnhold\\\\Tolvane\\\\1.0] 1\n";
+  systemReg += "\"Big\"=hex:";
+  for (int i = 0; i < 1000000; ++i) systemReg += i % 16 == 15 ? "ab,\\\n  " : "ab,";
+  systemReg += "\n\"Path\"=\"C:\\\\Games\"\n";
+  WriteFile(prefix_ / "system.reg", systemReg);
+
+  const auto openUnderALimit = [&] {
+    if (!LimitMemoryTo(64 << 10)) return false;
+    RegistryKey key;
+    const long opened = RegistryKey::Open(RegistryRoot::CurrentUser, "A", kKeyRead, key);
+    const long created = RegistryKey::Create(RegistryRoot::CurrentUser, "A", kKeyAllAccess, key);
+    const long machine = RegistryKey::Open(RegistryRoot::LocalMachine,
+                                           "Software\\Varnhold\\Tolvane\\1.0", kKeyRead, key);
+    LiftMemoryLimit();
+    std::fprintf(stderr, "open %ld, create %ld, machine %ld\n", opened, created, machine);
+    return opened == kErrorNotEnoughMemory && created == kErrorNotEnoughMemory &&
+           machine == kErrorNotEnoughMemory;
+  };
+  // A fresh run of the test program repeats the test up to here: no memory freed by earlier
+  // tests lies in its heap to widen the limit.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(_exit(openUnderALimit() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile(StorePath()), store);
+  EXPECT_FALSE(std::filesystem::exists(StorePath() + ".unreadable"));
 }
 
 TEST(RegistryStore, FormatAndParseRoundTripOddNamesAndBytes) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/cp932.h"
 #include "temp_dir.h"
@@ -136,6 +139,179 @@ TEST(WineRegistry, ParserSurvivesDamagedText) {
       (void)ParseWineRegistry(damaged);
     }
   }
+}
+
+// Keeps the one key whose folded path is `folded`.
+WineKeyFilter KeepOnly(const std::string& folded) {
+  return [folded](const AnsiString& path) {
+    return RegistryHive::Fold(RegistryHive::NormalizePath(path)) == folded;
+  };
+}
+
+// A key kept alone reads exactly as in the whole text: the keys passed over take the same lines
+// with them (a value continued over the next line included), so nothing else moves.
+void ExpectEachKeyReadsAloneAsInTheWhole(const std::string& text) {
+  const std::optional<WineHive> whole = ParseWineRegistry(text);
+  std::vector<std::string> folded = {"software\\varnhold\\tolvane\\1.0", "not\\there"};
+  if (whole) {
+    for (const auto& [path, key] : whole->hive.keys) folded.push_back(path);
+  }
+  for (const std::string& path : folded) {
+    const std::optional<WineHive> alone = ParseWineRegistry(text, KeepOnly(path));
+    ASSERT_EQ(alone.has_value(), whole.has_value());
+    if (!whole) continue;
+    EXPECT_EQ(alone->win64, whole->win64);
+    const RegistryHiveKey* expected = whole->hive.FindKey(path);
+    ASSERT_EQ(alone->hive.keys.size(), expected != nullptr ? 1u : 0u) << path;
+    if (expected == nullptr) continue;
+    const RegistryHiveKey* key = alone->hive.FindKey(path);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->path, expected->path);
+    ASSERT_EQ(key->values.size(), expected->values.size()) << path;
+    for (const auto& [name, value] : expected->values) {
+      ASSERT_TRUE(key->values.contains(name)) << path << " " << name;
+      EXPECT_EQ(key->values.at(name).name, value.name);
+      EXPECT_EQ(key->values.at(name).type, value.type);
+      EXPECT_EQ(key->values.at(name).data, value.data);
+    }
+  }
+}
+
+TEST(WineRegistry, AKeyKeptAloneReadsAsInTheWholeText) {
+  const std::string texts[] = {
+      kHeader + "#arch=win64\n[Other] 1\n\"A\"=hex:01,02,\\\n  03\n" + kKey +
+          "\"Path\"=\"C:\\\\x\"\n",
+      // A value continued onto a key's line takes that line: the key is never seen.
+      kHeader + "[Other] 1\n\"A\"=hex:01,\\\n" + kKey + "\"Path\"=\"C:\\\\x\"\n",
+      kHeader + "[Other] 1\n\"A\"=hex(7):41,00,\\\n  \\\n" + kKey + "\"Path\"=dword:00000001\n",
+      // A value that ends badly on its continuation takes that line only.
+      kHeader + "[Other] 1\n\"A\"=hex:01,\\\n zz\n" + kKey + "@=\"d\"\n",
+      kHeader + kKey + "\"Path\"=\"a\"\n[Other] 1\n\"Path\"=\"b\"\n" + kKey + "\"More\"=\"c\"\n",
+      kHeader + "[Unterminated\n#arch=win64\n" + kKey + "\"X\"=str(2):\"%A%\"\n",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    ExpectEachKeyReadsAloneAsInTheWhole(text);
+  }
+}
+
+TEST(WineRegistry, AKeyKeptAloneReadsAsInTheWholeTextWhateverTheDamage) {
+  const std::string text = kHeader + "#arch=win64\n[Other\\\\Key] 1\n\"B\"=hex:01,\\\n  02\n" +
+                           kKey + "\"S\"=\"a\\\\b\\\"c\\x30bb\\101\xE3\x82\xBB\"\n" +
+                           "\"H\"=hex(7):41,00,\\\n  00,00\n@=dword:00000001\n";
+  for (size_t length = 0; length <= text.size(); length += 3) {
+    ExpectEachKeyReadsAloneAsInTheWhole(text.substr(0, length));
+  }
+  for (size_t i = 0; i < text.size(); ++i) {
+    for (const char replacement : {'\n', '\\', '"', '[', ']', ','}) {
+      std::string damaged = text;
+      damaged[i] = replacement;
+      ExpectEachKeyReadsAloneAsInTheWhole(damaged);
+    }
+  }
+}
+
+class WineRegistryFileTest : public ::testing::Test {
+ protected:
+  std::optional<WineHive> Read(const std::string& text) {
+    WriteFile(path_, text);
+    return ReadWineRegistryFile(path_, KeepOnly(kGameKey));
+  }
+
+  static constexpr char kGameKey[] = "software\\varnhold\\tolvane\\1.0";
+  TempDir folder_;
+  const std::string path_ = folder_ / "system.reg";
+};
+
+// The file is read through a fixed buffer: a line that runs across its end, or across several
+// of them, reads as it does from memory.
+TEST_F(WineRegistryFileTest, ReadsAsFromMemoryWhereverTheLinesFall) {
+  const std::string longText(150000, 'y');
+  for (size_t padding = 65536 - 40; padding < 65536 + 8; padding += 5) {
+    const std::string text = kHeader + ";" + std::string(padding, 'p') + "\r\n" + kKey +
+                             "\"Long\"=\"" + longText + "\"\r\n\"Bytes\"=hex:01,02,\\\r\n  03\r\n" +
+                             "\"Path\"=\"C:\\\\Games\"";  // the last line has no line break
+    const std::optional<WineHive> read = Read(text);
+    const std::optional<WineHive> expected = ParseWineRegistry(text, KeepOnly(kGameKey));
+    ASSERT_TRUE(read) << padding;
+    ASSERT_TRUE(expected);
+    const RegistryHiveKey* key = read->hive.FindKey(kGameKey);
+    ASSERT_NE(key, nullptr) << padding;
+    ASSERT_EQ(key->values.size(), 3u) << padding;
+    for (const auto& [name, value] : expected->hive.FindKey(kGameKey)->values) {
+      EXPECT_EQ(key->values.at(name).data, value.data) << padding << " " << name;
+    }
+    EXPECT_EQ(key->values.at("long").data, longText + std::string(1, '\0'));
+    EXPECT_EQ(key->values.at("path").data, std::string("C:\\Games\0", 9));
+  }
+}
+
+struct FileLimitCase {
+  const char* name;
+  std::string (*text)();  // built when the case runs: some are many megabytes
+  bool found;
+};
+void PrintTo(const FileLimitCase& c, std::ostream* os) { *os << c.name; }
+
+class WineRegistryFileLimitTest : public WineRegistryFileTest,
+                                  public ::testing::WithParamInterface<FileLimitCase> {};
+
+TEST_P(WineRegistryFileLimitTest, FindsTheKeyOrNothing) {
+  const std::optional<WineHive> read = Read(GetParam().text());
+  EXPECT_EQ(read && read->hive.FindKey(kGameKey) != nullptr, GetParam().found);
+}
+
+const std::string kPath = "\"Path\"=\"C:\\\\Games\"\n";
+
+// Hex bytes of a value in lines of 16, continued with a backslash.
+std::string HexLines(size_t bytes) {
+  std::string hex = "\"Big\"=hex:";
+  for (size_t i = 0; i < bytes; ++i) hex += i % 16 == 15 ? "ab,\\\n  " : "ab,";
+  return hex + "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WineRegistryFileLimitTest,
+    ::testing::Values(
+        FileLimitCase{"Plain", [] { return kHeader + kKey + kPath; }, true},
+        FileLimitCase{
+            "AfterManyMegabytesOfBlankLines",
+            [] { return kHeader + std::string(16 << 20, '\n') + " \t\r\n\n" + kKey + kPath; },
+            true},
+        FileLimitCase{
+            "AfterALineOfExactlyTheLimit",
+            [] { return kHeader + ";" + std::string((1 << 20) - 1, 'x') + "\n" + kKey + kPath; },
+            true},
+        FileLimitCase{
+            "AfterALineOverTheLimit",
+            [] { return kHeader + ";" + std::string(1 << 20, 'x') + "\n" + kKey + kPath; }, false},
+        FileLimitCase{"LineOverTheLimitAtTheEnd",
+                      [] { return kHeader + kKey + kPath + ";" + std::string(3 << 20, 'x'); },
+                      false},
+        FileLimitCase{"LargeValueOfAnotherKey",
+                      [] { return kHeader + "[Other] 1\n" + HexLines(4 << 20) + kKey + kPath; },
+                      true},
+        FileLimitCase{"KeptValuesUnderTheLimit",
+                      [] { return kHeader + kKey + kPath + HexLines(1000000); }, true},
+        FileLimitCase{"KeptValuesOverTheLimit",
+                      [] { return kHeader + kKey + kPath + HexLines(1 << 20); }, false},
+        FileLimitCase{"NoHeader", [] { return kKey + kPath; }, false},
+        FileLimitCase{"Empty", [] { return std::string(); }, false}),
+    [](const ::testing::TestParamInfo<FileLimitCase>& param) { return param.param.name; });
+
+TEST_F(WineRegistryFileTest, ReadsOnlyARegularFileOfAtMost512MiB) {
+  EXPECT_FALSE(ReadWineRegistryFile(folder_ / "missing", KeepOnly(kGameKey)));
+  ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);  // opening it to read would wait for a writer
+  EXPECT_FALSE(ReadWineRegistryFile(path_, KeepOnly(kGameKey)));
+  std::filesystem::remove(path_);
+  std::filesystem::create_directory(path_);
+  EXPECT_FALSE(ReadWineRegistryFile(path_, KeepOnly(kGameKey)));
+  std::filesystem::remove(path_);
+
+  WriteFile(path_, kHeader + kKey + kPath);
+  EXPECT_TRUE(ReadWineRegistryFile(path_, KeepOnly(kGameKey)));
+  std::filesystem::resize_file(path_, (std::uintmax_t{512} << 20) + 1);  // sparse
+  EXPECT_FALSE(ReadWineRegistryFile(path_, KeepOnly(kGameKey)));
 }
 
 class WinePrefixTest : public ::testing::Test {

@@ -277,7 +277,7 @@ TEST_F(FaultInjectionTest, SettingsSurviveAWriteCutShort) {
 
 struct CountingHost : EditorHost {
   void Initialise(TApplication&) override { ++starts; }
-  void RunMessageLoop(TForm1& form) override { form.Close(); }
+  void RunMessageLoop(TForm1& form, const std::function<void()>&) override { form.Close(); }
   int starts = 0;
 };
 

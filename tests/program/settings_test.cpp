@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../child_process.h"
 #include "platform/cp932.h"
 #include "platform/registry.h"
 #include "support.h"
@@ -53,6 +56,11 @@ void CreateEditorKey() {
 template <typename Case>
 std::string CaseName(const ::testing::TestParamInfo<Case>& paramInfo) {
   return paramInfo.param.name;
+}
+
+std::string ReadFileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string Dword(uint32_t value) {
@@ -150,6 +158,9 @@ struct GameEntryCase {
   const char* name;
   std::optional<std::string> systemRegBody;  // nothing: no system.reg at all
   std::string expectedUnderDriveC;           // empty: SaveFolder stays empty
+  // Then changes the system.reg: adds what is too large to keep in the table, or puts
+  // something else in its place.
+  void (*changeSystemReg)(const fs::path& systemReg) = nullptr;
 };
 void PrintTo(const GameEntryCase& c, std::ostream* os) { *os << c.name; }
 
@@ -162,6 +173,7 @@ TEST_P(GameEntryTest, FirstStartFolder) {
   } else {
     fs::create_directories(temp.Path() / "wine");
   }
+  if (c.changeSystemReg) c.changeSystemReg(temp.Path() / "wine" / "system.reg");
   CreateForm();
 
   ExpectSmallFont();
@@ -172,6 +184,23 @@ TEST_P(GameEntryTest, FirstStartFolder) {
 }
 
 const std::string kGameKeyLine = "[Software\\\\Varnhold\\\\Tolvane\\\\1.0] 1700000000\n";
+const std::string kGamePathLine = "\"Path\"=\"C:\\\\Games\\\\Tolvane\"\n";
+
+// Adds `count` times `text` to the end of the file.
+void Append(const fs::path& file, std::string_view text, size_t count = 1) {
+  std::ofstream out(file, std::ios::binary | std::ios::app);
+  for (size_t i = 0; i < count; ++i) out << text;
+}
+// Other keys, as an installed prefix has thousands of them.
+std::string OtherKeys(int count) {
+  std::string keys;
+  for (int i = 0; i < count; ++i) {
+    keys += "[Software\\\\Vendor" + std::to_string(i) +
+            "\\\\Product] 1700000000\n\"Path\"=\"C:\\\\x\"\n" +
+            "\"Data\"=hex:01,02,03,\\\n  04,05\n\n";
+  }
+  return keys;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameEntryTest,
@@ -195,7 +224,54 @@ INSTANTIATE_TEST_SUITE_P(
         GameEntryCase{"NotAWindowsPath", kGameKeyLine + "\"Path\"=\"Games\\\\Tolvane\"\n", ""},
         GameEntryCase{"DriveWithoutLink", kGameKeyLine + "\"Path\"=\"D:\\\\Games\"\n", ""},
         GameEntryCase{"LongerThan255Bytes",
-                      kGameKeyLine + "\"Path\"=\"C:\\\\" + std::string(260, 'a') + "\"\n", ""}),
+                      kGameKeyLine + "\"Path\"=\"C:\\\\" + std::string(260, 'a') + "\"\n", ""},
+        // The system.reg is read as a stream: its size costs time, never memory.
+        GameEntryCase{"AfterOtherKeysAndManyMegabytesOfBlankLines", OtherKeys(2000),
+                      "/Games/Tolvane/",
+                      [](const fs::path& systemReg) {
+                        Append(systemReg, std::string(1 << 20, '\n'), 8);
+                        Append(systemReg, kGameKeyLine + kGamePathLine);
+                      }},
+        GameEntryCase{"KeyBeforeTheOthers", kGameKeyLine + kGamePathLine + OtherKeys(100),
+                      "/Games/Tolvane/"},
+        GameEntryCase{"ValueInASecondEntryOfTheKey",
+                      kGameKeyLine + "\"Other\"=dword:00000001\n" + OtherKeys(10) + kGameKeyLine +
+                          kGamePathLine,
+                      "/Games/Tolvane/"},
+        // A line longer than the reader takes (1 MiB).
+        GameEntryCase{"LineLongerThanTheReaderTakes", "", "",
+                      [](const fs::path& systemReg) {
+                        Append(systemReg, ";" + std::string(1 << 20, 'x') + "\n");
+                        Append(systemReg, kGameKeyLine + kGamePathLine);
+                      }},
+        GameEntryCase{"GameKeyLargerThanTheReaderKeeps", kGameKeyLine + kGamePathLine, "",
+                      [](const fs::path& systemReg) {
+                        Append(systemReg, "\"Big\"=hex:\\\n");
+                        Append(systemReg, "  00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,\\\n",
+                               (1 << 20) / 16 + 1);
+                        Append(systemReg, "  ff\n");
+                      }},
+        // A 64-bit prefix: the 32-bit game's key is below Wow6432Node, and wins over the other.
+        GameEntryCase{"Wow6432NodeInA64BitPrefix",
+                      "#arch=win64\n" + OtherKeys(10) +
+                          "[Software\\\\Varnhold\\\\Tolvane\\\\1.0] 1\n\"Path\"=\"C:\\\\Other\"\n" +
+                          "[Software\\\\Wow6432Node\\\\Varnhold\\\\Tolvane\\\\1.0] 1\n" +
+                          kGamePathLine,
+                      "/Games/Tolvane/"},
+        GameEntryCase{"Wow6432NodeIgnoredInA32BitPrefix",
+                      "[Software\\\\Wow6432Node\\\\Varnhold\\\\Tolvane\\\\1.0] 1\n" + kGamePathLine,
+                      ""},
+        // Reading a FIFO would wait for a writer that never comes.
+        GameEntryCase{"SystemRegIsAFifo", kGameKeyLine + kGamePathLine, "",
+                      [](const fs::path& systemReg) {
+                        fs::remove(systemReg);
+                        ASSERT_EQ(mkfifo(systemReg.c_str(), 0600), 0);
+                      }},
+        GameEntryCase{"SystemRegIsAFolder", kGameKeyLine + kGamePathLine, "",
+                      [](const fs::path& systemReg) {
+                        fs::remove(systemReg);
+                        fs::create_directories(systemReg);
+                      }}),
     CaseName<GameEntryCase>);
 
 struct FontSizeCase {
@@ -292,6 +368,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderRoundTripTest,
                          ::testing::Values("", "/srv/saves/", Sjis("/ゲーム/表/"),
                                            "/" + std::string(252, 'd') + "/"));
 
+// The command line's window: no settings read, none stored, and the Wine prefix not consulted.
+TEST_F(SettingsTest, AWindowWithoutSettingsReadsAndStoresNone) {
+  MakePrefixWithPath("C:\\\\Games\\\\Tolvane");
+  CreateEditorKey();
+  Store("FontSize", kRegDword, Dword(0));
+  Store("Folder", kRegSz, std::string("/srv/saves/\0", 12));
+  const std::string storeBefore = ReadFileText(RegistryStorePath());
+
+  form = std::make_unique<TForm1>(FormSettings::None);
+  Form1 = form.get();
+  ExpectSmallFont();
+  EXPECT_EQ(form->SaveFolder, "");
+  form->LargeFont.UserClick();
+  form->SaveFolder = "/elsewhere/";
+  form->Close();
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(ReadFileText(RegistryStorePath()), storeBefore);
+}
+
 TEST_F(SettingsTest, AFolderTooLongForTheReadBufferComesBackEmpty) {
   CreateForm();
   form->SaveFolder = "/" + std::string(253, 'd') + "/";  // 255 bytes, 256 with its NUL
@@ -312,6 +407,207 @@ TEST_F(SettingsTest, ACorruptStoreReadsAsAFirstStartAndIsReplacedAtClose) {
   Restart();
   ExpectLargeFont();
   EXPECT_EQ(form->SaveFolder, DriveC() + "/Games/Tolvane/");
+}
+
+// What stands at the store's path, as a listing can tell it apart: its kind, and for a link
+// where it points, for a folder its files and for a file its bytes.
+std::string Describe(const fs::path& path) {
+  const fs::file_status status = fs::symlink_status(path);
+  switch (status.type()) {
+    case fs::file_type::not_found:
+      return "nothing";
+    case fs::file_type::symlink:
+      return "link to " + fs::read_symlink(path).string();
+    case fs::file_type::fifo:
+      return "fifo";
+    case fs::file_type::directory: {
+      std::string listing = "folder:";
+      for (const auto& entry : fs::directory_iterator(path)) {
+        listing += " " + entry.path().filename().string();
+      }
+      return listing;
+    }
+    case fs::file_type::regular:
+      return "file: " + ReadFileText(path);
+    default:
+      return "other";
+  }
+}
+
+// Something at the store's path that is no store the editor wrote; `elsewhere` is a folder
+// outside the settings for a link to point into.
+struct UnreadableStoreCase {
+  const char* name;
+  void (*prepare)(const fs::path& store, const fs::path& elsewhere);
+};
+void PrintTo(const UnreadableStoreCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kStoreHeader = "TOLVANE95-EDIT REGISTRY 1\n";
+const std::string kEditorKeyLine = "key Software%5CPelmora%5CTOLVANE95_EDIT\n";
+
+class UnreadableStoreTest : public SettingsTest,
+                            public ::testing::WithParamInterface<UnreadableStoreCase> {};
+
+// The store is never written over: it is kept whole as registry.unreadable, one line says so,
+// the window starts as on a first start, and its settings are stored afresh at close.
+TEST_P(UnreadableStoreTest, IsMovedAsideWholeAndTheWindowStartsFromDefaults) {
+  MakePrefixWithPath("C:\\\\Games\\\\Tolvane");
+  const fs::path store = RegistryStorePath();
+  const fs::path aside = store.string() + ".unreadable";
+  const fs::path elsewhere = temp.Path() / "elsewhere";
+  fs::create_directories(store.parent_path());
+  fs::create_directories(elsewhere);
+  GetParam().prepare(store, elsewhere);
+  const std::string before = Describe(store);
+  const std::string elsewhereBefore = Describe(elsewhere / "target");
+  const fs::perms elsewhereMode = fs::symlink_status(elsewhere / "target").permissions();
+
+  ::testing::internal::CaptureStderr();
+  CreateForm();
+  ExpectSmallFont();
+  EXPECT_EQ(form->SaveFolder, DriveC() + "/Games/Tolvane/");
+  form->LargeFont.UserClick();
+  form->Close();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(err, "tolvane95-edit: settings store " + store.string() +
+                     " could not be read; moved aside to " + aside.string() + "\n");
+  EXPECT_EQ(Describe(aside), before);
+  // A link's target is never touched, neither its bytes nor its mode.
+  EXPECT_EQ(Describe(elsewhere / "target"), elsewhereBefore);
+  EXPECT_EQ(fs::symlink_status(elsewhere / "target").permissions(), elsewhereMode);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(store)));
+  const std::optional<StoredValue> fontSize = Stored("FontSize");
+  ASSERT_TRUE(fontSize);
+  EXPECT_EQ(fontSize->data, Dword(0));
+  EXPECT_TRUE(boxes.shown.empty());
+
+  // Once moved aside it is gone from the way: the next start reads the new store in silence.
+  ::testing::internal::CaptureStderr();
+  Restart();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ExpectLargeFont();
+  EXPECT_EQ(Describe(aside), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreadableStoreTest,
+    ::testing::Values(
+        UnreadableStoreCase{"BadLine",
+                            [](const fs::path& store, const fs::path&) {
+                              std::ofstream(store, std::ios::binary)
+                                  << kStoreHeader << kEditorKeyLine << "val FontSize 4 00000000\n"
+                                  << "key Software%5COther\nval Kept 1 4100\nnot a store line\n";
+                            }},
+        UnreadableStoreCase{"UnknownHeader",
+                            [](const fs::path& store, const fs::path&) {
+                              std::ofstream(store, std::ios::binary)
+                                  << "TOLVANE95-EDIT REGISTRY 2\n"
+                                  << kEditorKeyLine << "val FontSize 4 00000000\n";
+                            }},
+        // A valid store whose end runs past the reader's 16 MiB, as a sparse file.
+        UnreadableStoreCase{"TooLarge",
+                            [](const fs::path& store, const fs::path&) {
+                              std::ofstream(store, std::ios::binary)
+                                  << kStoreHeader << kEditorKeyLine << "val FontSize 4 00000000\n";
+                              fs::resize_file(store, (16 << 20) + 1);
+                            }},
+        UnreadableStoreCase{"Folder",
+                            [](const fs::path& store, const fs::path&) {
+                              fs::create_directories(store);
+                              std::ofstream(store / "inside") << "kept";
+                            }},
+        UnreadableStoreCase{"Fifo",
+                            [](const fs::path& store, const fs::path&) {
+                              ASSERT_EQ(mkfifo(store.c_str(), 0600), 0);
+                            }},
+        UnreadableStoreCase{"LinkToAnotherFile",
+                            [](const fs::path& store, const fs::path& elsewhere) {
+                              std::ofstream(elsewhere / "target") << "[Desktop Entry]\nName=x\n";
+                              fs::permissions(elsewhere / "target", fs::perms(0644));
+                              fs::create_symlink(elsewhere / "target", store);
+                            }},
+        UnreadableStoreCase{"RelativeLinkToAFolder",
+                            [](const fs::path& store, const fs::path& elsewhere) {
+                              fs::create_directories(elsewhere / "target");
+                              std::ofstream(elsewhere / "target" / "inside") << "kept";
+                              fs::create_symlink(
+                                  fs::relative(elsewhere / "target", store.parent_path()), store);
+                            }}),
+    CaseName<UnreadableStoreCase>);
+
+TEST_F(SettingsTest, ANewerUnreadableStoreReplacesTheOlderCopy) {
+  const fs::path store = RegistryStorePath();
+  const fs::path aside = store.string() + ".unreadable";
+  fs::create_directories(store.parent_path());
+  const std::vector<std::string> damaged = {kStoreHeader + "first damage\n",
+                                            kStoreHeader + "second damage\n"};
+  for (const std::string& text : damaged) {
+    std::ofstream(store, std::ios::binary | std::ios::trunc) << text;
+    ::testing::internal::CaptureStderr();
+    CreateForm();
+    form->Close();
+    EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Describe(aside), "file: " + text);
+    EXPECT_TRUE(Stored("FontSize"));
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(store.parent_path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"registry", "registry.unreadable"}));
+}
+
+// A store this user may not read is no damaged store: it is neither moved nor written, as
+// before. Root reads every file, so the check runs in a child without that power.
+TEST_F(SettingsTest, AStoreThatMayNotBeReadIsLeftAlone) {
+  const fs::path store = RegistryStorePath();
+  fs::create_directories(store.parent_path());
+  const std::string text = kStoreHeader + kEditorKeyLine + "val FontSize 4 00000000\n";
+  std::ofstream(store, std::ios::binary) << text;
+  fs::permissions(store, fs::perms::none);
+
+  const int status = RunInChild([&] {
+    if (!DropFileAccessOverride()) return false;
+    CreateForm();
+    const bool small = form->SmallFont.Checked();
+    form->LargeFont.UserClick();
+    form->Close();
+    fs::permissions(store, fs::perms::owner_read);
+    return small && boxes.shown.empty() && Describe(store) == "file: " + text &&
+           !fs::exists(store.string() + ".unreadable");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Without memory to read the store, the window starts from its defaults and the store is left
+// as it is: never moved aside, never written, and no "std::bad_alloc." box.
+TEST_F(SettingsTest, NoMemoryToReadTheStoreLeavesItAsItIs) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs no limit";
+  const fs::path store = RegistryStorePath();
+  fs::create_directories(store.parent_path());
+  // A valid store just under the reader's limit, asking for Large Font.
+  std::string text = kStoreHeader + kEditorKeyLine + "val FontSize 4 00000000\nval Big 3 ";
+  text += std::string(((15 << 20) - text.size()) & ~size_t{1}, 'a') + "\n";
+  ASSERT_TRUE(ParseRegistryStore(text));
+  std::ofstream(store, std::ios::binary) << text;
+
+  const auto startAndClose = [&] {
+    if (!LimitMemoryTo(4 << 20)) return false;
+    CreateForm();
+    const bool small = form->SmallFont.Checked();
+    form->LargeFont.UserClick();
+    form->Close();
+    LiftMemoryLimit();
+    return small && boxes.shown.empty() && fs::file_size(store) == text.size() &&
+           !fs::exists(store.string() + ".unreadable");
+  };
+  // A fresh run of the test program repeats the test up to here: no memory freed by earlier
+  // tests lies in its heap to widen the limit.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(_exit(startAndClose() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Describe(store), "file: " + text);
 }
 
 struct UnwritableCase {
@@ -345,8 +641,11 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const fs::path& configHome) {
                          std::ofstream(configHome) << "a file where the folder should be";
                        }},
-        UnwritableCase{"StoreIsAFolder",
-                       [](const fs::path&) { fs::create_directories(RegistryStorePath()); }}),
+        UnwritableCase{"StoreFolderIsAFile",
+                       [](const fs::path& configHome) {
+                         fs::create_directories(configHome);
+                         std::ofstream(configHome / "tolvane95-edit") << "a file, not a folder";
+                       }}),
     CaseName<UnwritableCase>);
 
 TEST_F(SettingsTest, EveryWayOfClosingStoresTheSettings) {
