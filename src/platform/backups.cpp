@@ -13,7 +13,6 @@
 #include <new>
 
 #include "platform/folders.h"
-#include "platform/wine.h"
 
 namespace {
 
