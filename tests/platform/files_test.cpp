@@ -14,7 +14,7 @@
 
 #include "file_size_limit.h"
 #include "platform/cp932.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ TEST(Files, Cp932PathIsConvertedForTheFileSystem) {
   TempDir dir;
   const std::string utf8Name = "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE8\xA1\xA8.dat";  // セーブ表
   WriteFile(dir / utf8Name, "save");
-  FileHandle file = FileHandle::OpenExisting(Sjis(dir.Path()) + "/" + Sjis(utf8Name));
+  FileHandle file = FileHandle::OpenExisting(Sjis(dir.Path().string()) + "/" + Sjis(utf8Name));
   ASSERT_TRUE(file.IsOpen());
   EXPECT_EQ(ReadAll(file, 4), "save");
 }

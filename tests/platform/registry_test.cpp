@@ -14,7 +14,7 @@
 #include "../child_process.h"
 #include "platform/cp932.h"
 #include "platform/hex.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -446,7 +446,7 @@ TEST_F(RegistryTest, LinkedStoreKeepsItsLinkAndUpdatesTheTarget) {
     EXPECT_EQ(stored->values.at("kept").data, std::string("\x01\x00\x00\x00", 4));
     EXPECT_EQ(QueryValue(key, "SaveSlot").data, std::string("\x09\x00\x00\x00", 4));
     // The temp file went beside the target and is gone; nothing was left by the link either.
-    for (const std::string& folder : {dotfiles.Path(), StoreFolder()}) {
+    for (const std::string& folder : {dotfiles.Path().string(), StoreFolder()}) {
       std::vector<std::string> names;
       for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
@@ -461,7 +461,7 @@ TEST_F(RegistryTest, ConfigFolderFallsBackToHome) {
        std::initializer_list<std::optional<std::string>>{std::nullopt, "", "relative/dir"}) {
     ScopedEnv config("XDG_CONFIG_HOME", value);
     ScopedEnv home("HOME", config_.Path());
-    EXPECT_EQ(RegistryStorePath(), config_.Path() + "/.config/tolvane95-edit/registry");
+    EXPECT_EQ(RegistryStorePath(), config_ / ".config/tolvane95-edit/registry");
   }
   EXPECT_EQ(RegistryStorePath(), StorePath());
 }

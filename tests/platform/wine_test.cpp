@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
