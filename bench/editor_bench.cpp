@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,25 +25,11 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "savefile/save_layout.h"
+#include "support/fake_dialogs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class FixedDialog : public FileDialogRunner {
- public:
-  std::optional<AnsiString> Run(const FileDialogRequest&) override { return answer; }
-  AnsiString answer;
-};
-
-class CountingBoxes : public MessageBoxRunner {
- public:
-  int Show(const AnsiString&, const AnsiString&, unsigned) override {
-    ++shown;
-    return kIdOk;
-  }
-  int shown = 0;
-};
 
 // A save with every field in range and a pattern in the other bytes.
 std::vector<uint8_t> SampleSave() {
@@ -89,7 +74,8 @@ struct Editor {
     setenv("WINEPREFIX", (memoryFolder / "wine").c_str(), 1);
     Application = &application;
     application.SetMessageBoxRunner(&boxes);
-    TFileDialog::SetRunner(&dialog);
+    TFileDialog::SetRunner(&dialogs);
+    dialogs.recordRequests = false;  // timed loops run them without end
     form = std::make_unique<TForm1>();
     Form1 = form.get();
     savePath = (memoryFolder / "Flag01").string();
@@ -103,15 +89,15 @@ struct Editor {
   }
 
   void Open() {
-    dialog.answer = savePath;
+    dialogs.otherwise = savePath;
     form->OpenCommand.UserClick();
   }
 
   fs::path diskFolder, memoryFolder;
   std::string savePath;
   TApplication application;
-  CountingBoxes boxes;
-  FixedDialog dialog;
+  RecordingMessageBoxes boxes;
+  ScriptedDialogs dialogs;
   std::unique_ptr<TForm1> form;
 };
 
@@ -121,7 +107,7 @@ Editor& TheEditor() {
 }
 
 void Fail(benchmark::State& state, Editor& editor) {
-  if (editor.boxes.shown != 0) state.SkipWithError("a message box was shown");
+  if (!editor.boxes.shown.empty()) state.SkipWithError("a message box was shown");
 }
 
 // File > Open: read the file, fill every control, show the first category.
@@ -153,7 +139,7 @@ void BM_SaveAs(benchmark::State& state) {
   const fs::path folder = state.range(0) == 0 ? editor.memoryFolder : editor.diskFolder;
   const std::string target = (folder / "Flag02").string();
   Write(target, SampleSave());
-  editor.dialog.answer = target;
+  editor.dialogs.otherwise = target;
   for (auto _ : state) editor.form->SaveAsCommand.UserClick();
   Fail(state, editor);
   state.SetLabel(state.range(0) == 0 ? "tmpfs (no flush)" : "disk (write-through)");

@@ -13,6 +13,7 @@
 #include "editor/field_rules.h"
 #include "fuzz_support.h"
 #include "platform/application.h"
+#include "support/fake_dialogs.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ struct Harness {
   }
   std::string folder;
   TApplication application;
-  fuzz::RecordedBoxes boxes;
+  RecordingMessageBoxes boxes;
   std::unique_ptr<TForm1> form;
 };
 

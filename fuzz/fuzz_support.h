@@ -1,8 +1,8 @@
 #pragma once
 
 // What every fuzz target shares: a scratch folder of its own (on tmpfs when there is one, so
-// the write-through of Save As costs nothing), settings and Wine prefix pointed into it, and
-// dialog and message-box runners a target can script.
+// the write-through of Save As costs nothing), settings and Wine prefix pointed into it. The
+// dialogs and message boxes are the tests' own (support/fake_dialogs.h).
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -12,12 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/application.h"
-#include "platform/dialogs.h"
 
 namespace fuzz {
 
@@ -76,31 +72,5 @@ inline std::vector<uint8_t> ReadFile(const std::string& path) {
   close(fd);
   return bytes;
 }
-
-// Answers every dialog with one path (or cancels when it is empty) and counts the runs.
-class FixedDialog : public FileDialogRunner {
- public:
-  std::optional<AnsiString> Run(const FileDialogRequest&) override {
-    ++runs;
-    if (answer.empty()) return std::nullopt;
-    return answer;
-  }
-  AnsiString answer;
-  int runs = 0;
-};
-
-struct Box {
-  AnsiString text, caption;
-  unsigned flags = 0;
-};
-
-class RecordedBoxes : public MessageBoxRunner {
- public:
-  int Show(const AnsiString& text, const AnsiString& caption, unsigned flags) override {
-    shown.push_back({text, caption, flags});
-    return kIdOk;
-  }
-  std::vector<Box> shown;
-};
 
 }  // namespace fuzz

@@ -11,6 +11,7 @@
 
 #include "platform/cp932.h"
 #include "platform/registry.h"
+#include "savefile/flag_file_format.h"
 #include "savefile/save_layout.h"
 
 namespace {
@@ -94,7 +95,7 @@ void Saves(const fs::path& folder) {
   Put(folder, "one_short", Save(kSaveLayout.minimumSize - 1).bytes);
   Put(folder, "longer", Save(20000, 0xA5).Heroines(1, 1).bytes);
   Put(folder, "empty", std::string());
-  Save flag(3712 + 64);
+  Save flag(kFlagFileMinSize + 64);
   for (size_t i = 0; i < sizeof kFlagFileMarker; ++i) {
     flag.bytes[i] = static_cast<uint8_t>(kFlagFileMarker[i]);
   }

@@ -14,7 +14,9 @@
 #include "fuzz_support.h"
 #include "platform/application.h"
 #include "platform/cp932.h"
+#include "savefile/flag_file_format.h"
 #include "savefile/save_layout.h"
+#include "support/fake_dialogs.h"
 
 namespace {
 
@@ -59,7 +61,8 @@ struct Harness {
     baselinePath = folder + "/baseline";
     Application = &application;
     application.SetMessageBoxRunner(&boxes);
-    TFileDialog::SetRunner(&dialog);
+    TFileDialog::SetRunner(&dialogs);
+    dialogs.recordRequests = false;  // the run never ends
     form = std::make_unique<TForm1>();
     Form1 = form.get();
 
@@ -83,14 +86,14 @@ struct Harness {
     OpenBaseline();
     fuzz::WriteFile(outPath, nullptr, 0);
     SwitchEveryCategory();
-    dialog.answer = outPath;
+    dialogs.otherwise = outPath;
     form->SaveAsCommand.UserClick();
     baselineSaved = fuzz::ReadFile(outPath);
     Check(boxes.shown.empty() && baselineSaved.size() == baseline.size(), "baseline saves");
   }
 
   void OpenBaseline() {
-    dialog.answer = baselinePath;
+    dialogs.otherwise = baselinePath;
     form->OpenCommand.UserClick();
     Check(boxes.shown.empty() && form->SaveAsCommand.Enabled(), "baseline opens");
   }
@@ -116,8 +119,9 @@ struct Harness {
     fuzz::WriteFile(inputPath, data, size);
     fuzz::WriteFile(outPath, nullptr, 0);
 
-    dialog.answer = inputPath;
+    dialogs.otherwise = inputPath;
     form->OpenCommand.UserClick();
+    // Told apart here without the program's own test.
     const bool flagFile = size >= kSaveLayout.flagMarker.End() &&
                           std::equal(kFlagFileMarker, kFlagFileMarker + sizeof kFlagFileMarker,
                                      input.begin() + kSaveLayout.flagMarker.offset);
@@ -131,13 +135,13 @@ struct Harness {
               "a short file keeps the save held");
       }
       SwitchEveryCategory();
-      const int runsBefore = dialog.runs;
-      dialog.answer = outPath;
+      const int runsBefore = dialogs.runs;
+      dialogs.otherwise = outPath;
       form->SaveAsCommand.UserClick();
       Check(boxes.shown.empty(), "no message from Save As after a refusal");
       const std::vector<uint8_t> out = fuzz::ReadFile(outPath);
       if (flagFile) {
-        Check(dialog.runs == runsBefore && out.empty(), "nothing to save after a flag file");
+        Check(dialogs.runs == runsBefore && out.empty(), "nothing to save after a flag file");
       } else {
         Check(out == baselineSaved, "the save held before is saved as it was");
       }
@@ -151,7 +155,7 @@ struct Harness {
           "the image is the file, exactly");
 
     SwitchEveryCategory();
-    dialog.answer = outPath;
+    dialogs.otherwise = outPath;
     form->SaveAsCommand.UserClick();
     Check(boxes.shown.empty(), "Save As shows no message");
     const std::vector<uint8_t> out = fuzz::ReadFile(outPath);
@@ -181,11 +185,11 @@ struct Harness {
 
     // What the editor wrote is a fixed point: opening and saving it again changes nothing.
     fuzz::WriteFile(againPath, nullptr, 0);
-    dialog.answer = outPath;
+    dialogs.otherwise = outPath;
     form->OpenCommand.UserClick();
-    Check(boxes.shown.empty() && form->Image.Bytes() == out, "the written save opens");
+    Check(boxes.shown.empty() && form->Image == out, "the written save opens");
     SwitchEveryCategory();
-    dialog.answer = againPath;
+    dialogs.otherwise = againPath;
     form->SaveAsCommand.UserClick();
     Check(boxes.shown.empty(), "the second Save As shows no message");
     Check(fuzz::ReadFile(againPath) == out, "open and save of a written save changes nothing");
@@ -193,8 +197,8 @@ struct Harness {
 
   std::string folder, inputPath, outPath, againPath, baselinePath;
   TApplication application;
-  fuzz::RecordedBoxes boxes;
-  fuzz::FixedDialog dialog;
+  RecordingMessageBoxes boxes;
+  ScriptedDialogs dialogs;
   std::unique_ptr<TForm1> form;
   std::vector<uint8_t> baselineSaved;
 };

@@ -18,7 +18,8 @@ cmake --build "$build" -j "$(nproc)"
 echo "== command benchmarks (Google Benchmark)"
 BENCH_DISK_DIR="$build" "$build/bench/editor_bench" --benchmark_min_time=0.2
 
-editor="$build/src/gui/tolvane95-edit"
+# The editor with the first-paint probe linked in; the shipped tolvane95-edit has no such hook.
+editor="$build/bench/tolvane95-edit-bench"
 bare="$build/bench/bare_window"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
@@ -70,8 +71,8 @@ bare_ms=$(cut -d' ' -f1 "$scratch/bare" | median)
 editor_kib=$(cut -d' ' -f2 "$scratch/editor" | median)
 bare_kib=$(cut -d' ' -f2 "$scratch/bare" | median)
 echo "== start-up and memory, median of $runs runs each, alternating (Xvfb)"
-printf '%-28s %12s %14s\n' "" "to first paint" "max RSS"
-printf '%-28s %10.1f ms %10.0f KiB\n' "editor (tolvane95-edit)" "$editor_ms" "$editor_kib"
-printf '%-28s %10.1f ms %10.0f KiB\n' "bare Qt window, same widgets" "$bare_ms" "$bare_kib"
+printf '%-30s %12s %14s\n' "" "to first paint" "max RSS"
+printf '%-30s %10.1f ms %10.0f KiB\n' "editor (tolvane95-edit-bench)" "$editor_ms" "$editor_kib"
+printf '%-30s %10.1f ms %10.0f KiB\n' "bare Qt window, same widgets" "$bare_ms" "$bare_kib"
 awk -v a="$editor_ms" -v b="$bare_ms" -v c="$editor_kib" -v d="$bare_kib" \
   'BEGIN {printf "ratio editor / bare: start-up %.3f, memory %.3f (goal: both <= 1.15)\n", a/b, c/d}'

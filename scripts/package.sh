@@ -72,13 +72,23 @@ done
 loaded=$(bash -c 'source /usr/share/bash-completion/bash_completion
                   _completion_loader tolvane95-save; complete -p tolvane95-save')
 grep -q _tolvane95_save <<<"$loaded" || { echo "bash-completion does not load the completion"; exit 1; }
-# The installed window starts and paints, offscreen. Its settings and its single-instance
-# lock stay in a folder of its own, so an editor the user has open does not stop it.
+# The installed window starts and shows itself on an X server of its own (the program has no
+# hook to exit by itself; it is ended once its window is there). Its settings and its
+# single-instance lock stay in a folder of its own, so an editor the user has open does not
+# stop it.
 mkdir -m 700 "$work/home" "$work/runtime"
-shown=$(HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_STATE_HOME=$work/home/state \
-  XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen TOLVANE_EXIT_AFTER_SHOW=1 \
-  timeout 60 /usr/bin/tolvane95-edit 2>/dev/null)
-grep -q '^shown_ms' <<<"$shown" || { echo "the installed tolvane95-edit did not show its window"; exit 1; }
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+DISPLAY=":$(cat "$work/display")" HOME=$work/home XDG_CONFIG_HOME=$work/home/config \
+  XDG_STATE_HOME=$work/home/state XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb \
+  /usr/bin/tolvane95-edit 2>/dev/null &
+editor=$!
+window=$(DISPLAY=":$(cat "$work/display")" timeout 60 \
+  xdotool search --sync --onlyvisible --name '^Tolvane for' 2>/dev/null | head -n 1 || true)
+kill "$editor" "$xvfb" 2>/dev/null || true
+wait "$editor" "$xvfb" 2>/dev/null || true
+[ -n "$window" ] || { echo "the installed tolvane95-edit did not show its window"; exit 1; }
 
 dpkg -r "$package"
 installed=

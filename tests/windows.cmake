@@ -22,7 +22,7 @@ add_executable(platform_tests
   platform/wine_win_test.cpp
   platform/instance_lock_win_test.cpp
 )
-target_link_libraries(platform_tests PRIVATE platform windows_test_output GTest::gtest_main)
+target_link_libraries(platform_tests PRIVATE platform test_dialogs windows_test_output GTest::gtest_main)
 # Discovered when CTest starts, not while building: Wine then runs only for tests.
 gtest_discover_tests(platform_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "savefile/flag_file_format.h"
 #include "savefile/save_layout.h"
 
 namespace {
@@ -34,10 +35,6 @@ class Pattern {
 
 constexpr size_t kSaveSize = 8192;
 constexpr size_t kFlagFileSize = 4096;
-
-// The flag file's three flag ranges, both ends included.
-constexpr std::array<std::array<uint32_t, 2>, 3> kFlagRanges{
-    {{656, 2879}, {3088, 3127}, {3200, 3711}}};
 
 std::vector<uint8_t> MakeSave() {
   std::vector<uint8_t> image(kSaveSize);
@@ -79,8 +76,8 @@ std::vector<uint8_t> MakeFlagFile() {
   for (uint8_t& byte : bytes) byte = pattern.Next();
   std::memcpy(bytes.data(), kFlagFileMarker, sizeof kFlagFileMarker);
   // Some rooms and pictures open, some not.
-  for (const auto& range : kFlagRanges) {
-    for (uint32_t offset = range[0]; offset <= range[1]; ++offset) bytes[offset] &= 1;
+  for (const FlagRange& range : kFlagRanges) {
+    for (uint32_t offset = range.first; offset <= range.last; ++offset) bytes[offset] &= 1;
   }
   return bytes;
 }

@@ -10,22 +10,13 @@
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "savefile/backup.h"
+#include "savefile/flag_file_format.h"
 #include "savefile/path_split.h"
 #include "savefile/save_layout.h"
 
 namespace {
 
-// The flag bytes of "Flag08" that open the music room and every character's pictures.
-struct FlagRange {
-  uint32_t first;  // both ends included
-  uint32_t last;
-};
-constexpr std::array<FlagRange, 3> kFlagRanges{{{656, 2879}, {3088, 3127}, {3200, 3711}}};
-// A file must reach past the last flag to be rewritten.
-constexpr uint32_t kFlagFileMinSize = kFlagRanges.back().last + 1;
-
 constexpr const char* kFlagFilter = "フラグファイル|Flag08";
-constexpr const char* kFlagFileName = "Flag08";
 
 constexpr const char* kDoneTitle = "Tolvane for Windows95";
 constexpr const char* kDone = "書き換えました";
@@ -58,7 +49,7 @@ void TForm1::RewriteFlagFile(uint8_t value) {
   OpenDialog.SetInitialDir(SaveFolder);
   const DialogPresetKeeper keeper(OpenDialog);
   OpenDialog.SetFilter(Sjis(kFlagFilter));
-  OpenDialog.SetFileName(kFlagFileName);
+  OpenDialog.SetFileName(AnsiString(kFlagFileName));
   if (!OpenDialog.Execute()) return;
 
   const AnsiString path = OpenDialog.FileName();

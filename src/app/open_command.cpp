@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "savefile/flag_file_format.h"
 #include "savefile/path_split.h"
 #include "savefile/save_layout.h"
 

@@ -7,21 +7,18 @@
 #include "app/form.h"
 #include "app/messages.h"
 #include "platform/application.h"
+#include "platform/ascii.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "savefile/backup.h"
+#include "savefile/flag_file_format.h"
 #include "savefile/path_split.h"
 #include "savefile/save_layout.h"
 
 namespace {
 
 // The game's flag file, whatever the letter case: the game's own file system ignores it.
-bool IsFlagFileName(const AnsiString& name) {
-  constexpr std::string_view kFlagFileName = "Flag08";
-  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-  return std::equal(name.begin(), name.end(), kFlagFileName.begin(), kFlagFileName.end(),
-                    [&](char a, char b) { return lower(a) == lower(b); });
-}
+bool IsFlagFileName(const AnsiString& name) { return EqualsIgnoringAsciiCase(name, kFlagFileName); }
 
 }  // namespace
 

@@ -15,7 +15,7 @@
 
 #include "app/form.h"
 #include "cli/editor_fields.h"
-#include "cli/json_text.h"
+#include "cli/json_output.h"
 #include "cli/line_text.h"
 #include "platform/application.h"
 #include "platform/backups.h"
@@ -211,22 +211,12 @@ std::optional<WindowView> OpenAndRead(EditorSession& session, const std::string&
   return view;
 }
 
-// A box's text as a JSON number when it is a plain decimal number, as a string otherwise.
-std::string JsonValue(const std::string& text) {
-  const size_t digits = (!text.empty() && text[0] == '-') ? 1 : 0;
-  const bool number = text.size() > digits && text.size() - digits < 10 &&
-                      std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits), text.end(),
-                                  [](char c) { return c >= '0' && c <= '9'; }) &&
-                      (text[digits] != '0' || text.size() == digits + 1);
-  return number ? text : JsonString(text);
-}
-
 // One value as the window shows it, with the bytes of the save that File > Open reads it from.
 struct ShownValue {
   std::string key;   // the key show --json gives it
   std::string name;  // the Japanese name beside the box: heroines and items only
   std::string text;  // UTF-8, as the window shows it
-  std::string json;  // the same as a JSON value
+  Json json;         // the same as a JSON value
   ImageField bytes;
 };
 
@@ -235,10 +225,10 @@ struct ShownValue {
 std::vector<ShownValue> ShownValues(const WindowView& view) {
   std::vector<ShownValue> values;
   const auto box = [&](const char* key, const std::string& text, ImageField bytes) {
-    values.push_back({key, {}, text, JsonValue(text), bytes});
+    values.push_back({key, {}, text, JsonNumberOrText(text), bytes});
   };
   const auto label = [&](const char* key, const std::string& text, ImageField bytes) {
-    values.push_back({key, {}, text, JsonString(text), bytes});
+    values.push_back({key, {}, text, JsonText(text), bytes});
   };
   box("month", view.month, kSaveLayout.date);
   box("day", view.day, kSaveLayout.date);
@@ -251,7 +241,7 @@ std::vector<ShownValue> ShownValues(const WindowView& view) {
   label("nameHex", ToHex(view.name), kSaveLayout.name);
   for (size_t k = 0; k < view.heroines.size(); ++k) {
     const ShownRow& row = view.heroines[k];
-    values.push_back({row.key, row.name, row.text, JsonValue(row.text),
+    values.push_back({row.key, row.name, row.text, JsonNumberOrText(row.text),
                       HeroineField(kSaveLayout.heroineRead, static_cast<int>(k))});
   }
   for (size_t c = 0; c < view.categories.size(); ++c) {
@@ -259,7 +249,7 @@ std::vector<ShownValue> ShownValues(const WindowView& view) {
     const std::vector<ShownRow>& rows = view.categories[c].rows;
     for (size_t slot = 0; slot < rows.size(); ++slot) {
       values.push_back({rows[slot].key, rows[slot].name, rows[slot].text,
-                        JsonValue(rows[slot].text), kSaveLayout.items.at(c).at(slot)});
+                        JsonNumberOrText(rows[slot].text), kSaveLayout.items.at(c).at(slot)});
     }
   }
   return values;
@@ -304,39 +294,33 @@ bool PrintChanges(std::ostream& out, const std::vector<ShownValue>& before,
 }
 
 void PrintJson(std::ostream& out, const std::string& path, const WindowView& view) {
-  out << "{\n";
-  out << "  \"file\": " << JsonString(path) << ",\n";
-  out << "  \"month\": " << JsonValue(view.month) << ",\n";
-  out << "  \"day\": " << JsonValue(view.day) << ",\n";
-  out << "  \"weekday\": " << JsonString(view.weekdayLabel) << ",\n";
-  out << "  \"weekdayValue\": " << view.weekdayValue << ",\n";
-  out << "  \"hour\": " << JsonValue(view.hour) << ",\n";
-  out << "  \"minute\": " << JsonValue(view.minute) << ",\n";
-  out << "  \"money\": " << JsonValue(view.money) << ",\n";
-  out << "  \"name\": " << JsonString(Utf8(view.name)) << ",\n";
-  out << "  \"nameHex\": " << JsonString(ToHex(view.name)) << ",\n";
-  out << "  \"heroines\": [\n";
-  for (size_t i = 0; i < view.heroines.size(); ++i) {
-    const ShownRow& row = view.heroines[i];
-    out << "    {\"field\": " << JsonString(row.key) << ", \"name\": " << JsonString(row.name)
-        << ", \"value\": " << JsonValue(row.text) << "}"
-        << (i + 1 < view.heroines.size() ? "," : "") << "\n";
+  Json document;
+  document["file"] = JsonText(path);
+  document["month"] = JsonNumberOrText(view.month);
+  document["day"] = JsonNumberOrText(view.day);
+  document["weekday"] = JsonText(view.weekdayLabel);
+  document["weekdayValue"] = view.weekdayValue;
+  document["hour"] = JsonNumberOrText(view.hour);
+  document["minute"] = JsonNumberOrText(view.minute);
+  document["money"] = JsonNumberOrText(view.money);
+  document["name"] = JsonText(Utf8(view.name));
+  document["nameHex"] = ToHex(view.name);
+  Json& heroines = document["heroines"] = Json::array();
+  for (const ShownRow& row : view.heroines) {
+    heroines.push_back(
+        {{"field", row.key}, {"name", JsonText(row.name)}, {"value", JsonNumberOrText(row.text)}});
   }
-  out << "  ],\n";
-  out << "  \"items\": [\n";
-  for (size_t c = 0; c < view.categories.size(); ++c) {
-    const ShownCategory& category = view.categories[c];
-    out << "    {\"category\": " << JsonString(category.caption) << ", \"items\": [\n";
-    for (size_t i = 0; i < category.rows.size(); ++i) {
-      const ShownRow& row = category.rows[i];
-      out << "      {\"field\": " << JsonString(row.key) << ", \"name\": " << JsonString(row.name)
-          << ", \"count\": " << JsonValue(row.text) << "}"
-          << (i + 1 < category.rows.size() ? "," : "") << "\n";
+  Json& categories = document["items"] = Json::array();
+  for (const ShownCategory& category : view.categories) {
+    Json items = Json::array();
+    for (const ShownRow& row : category.rows) {
+      items.push_back({{"field", row.key},
+                       {"name", JsonText(row.name)},
+                       {"count", JsonNumberOrText(row.text)}});
     }
-    out << "    ]}" << (c + 1 < view.categories.size() ? "," : "") << "\n";
+    categories.push_back({{"category", JsonText(category.caption)}, {"items", std::move(items)}});
   }
-  out << "  ]\n";
-  out << "}\n";
+  out << JsonDocument(document);
 }
 
 // One line: the field's name padded to a column, the value, then the caption; a name or path
@@ -701,21 +685,23 @@ struct OpenedSave {
 
 void PrintDiffJson(std::ostream& out, const OpenedSave& before, const OpenedSave& after,
                    const std::vector<size_t>& differing, size_t otherBytes) {
-  out << "{\n";
-  out << "  \"oldFile\": " << JsonString(before.path) << ",\n";
-  out << "  \"newFile\": " << JsonString(after.path) << ",\n";
-  out << "  \"oldSize\": " << before.bytes.size() << ",\n";
-  out << "  \"newSize\": " << after.bytes.size() << ",\n";
-  out << "  \"fields\": [";
-  for (size_t i = 0; i < differing.size(); ++i) {
-    const ShownValue& value = before.values[differing[i]];
-    out << (i == 0 ? "\n" : ",\n") << "    {\"field\": " << JsonString(value.key);
-    if (!value.name.empty()) out << ", \"name\": " << JsonString(value.name);
-    out << ", \"old\": " << value.json << ", \"new\": " << after.values[differing[i]].json << "}";
+  Json document;
+  document["oldFile"] = JsonText(before.path);
+  document["newFile"] = JsonText(after.path);
+  document["oldSize"] = before.bytes.size();
+  document["newSize"] = after.bytes.size();
+  Json& fields = document["fields"] = Json::array();
+  for (const size_t i : differing) {
+    const ShownValue& value = before.values[i];
+    Json field;
+    field["field"] = value.key;
+    if (!value.name.empty()) field["name"] = JsonText(value.name);
+    field["old"] = value.json;
+    field["new"] = after.values[i].json;
+    fields.push_back(std::move(field));
   }
-  out << (differing.empty() ? "" : "\n  ") << "],\n";
-  out << "  \"otherBytes\": " << otherBytes << "\n";
-  out << "}\n";
+  document["otherBytes"] = otherBytes;
+  out << JsonDocument(document);
 }
 
 int DiffCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {

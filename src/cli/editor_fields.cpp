@@ -1,20 +1,7 @@
 #include "cli/editor_fields.h"
 
-#include <algorithm>
-
+#include "platform/ascii.h"
 #include "platform/cp932.h"
-
-namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  return out;
-}
-
-}  // namespace
 
 std::vector<EditorField> EditorFields(TForm1& form) {
   std::vector<EditorField> fields;
@@ -54,9 +41,8 @@ std::vector<EditorField> EditorFields(TForm1& form) {
 }
 
 const EditorField* FindField(const std::vector<EditorField>& fields, std::string_view name) {
-  const std::string key = Lower(name);
   for (const EditorField& field : fields) {
-    if (field.key == key || field.japanese == name) return &field;
+    if (EqualsIgnoringAsciiCase(field.key, name) || field.japanese == name) return &field;
   }
   return nullptr;
 }

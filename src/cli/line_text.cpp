@@ -1,5 +1,7 @@
 #include "cli/line_text.h"
 
+#include "platform/hex.h"
+
 namespace {
 
 // The control character that starts at `at`, or -1; `length` is its length in bytes.
@@ -24,8 +26,9 @@ std::string Escape(int control) {
     case '\t':
       return "\\t";
     default: {
-      constexpr char kHexDigits[] = "0123456789abcdef";
-      return {'\\', 'x', kHexDigits[control >> 4], kHexDigits[control & 0x0F]};
+      std::string escaped = "\\x";
+      AppendHex(escaped, static_cast<uint8_t>(control));
+      return escaped;
     }
   }
 }

@@ -14,7 +14,6 @@
 
 #include "platform/backup_stamps.h"
 #include "platform/folders.h"
-#include "platform/wine.h"
 
 namespace {
 

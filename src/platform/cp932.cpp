@@ -2,10 +2,13 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <stdexcept>
 #include <utility>
+
+#include "platform/utf8.h"
 
 namespace {
 
@@ -57,39 +60,6 @@ Converter& FromCp932() {
   return converter;
 }
 
-// Length of the well-formed UTF-8 character at the start of `s`, or 0 when it is not one
-// (overlong forms, surrogates and code points above U+10FFFF are not).
-size_t Utf8CharLength(std::string_view s) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  const auto isTail = [&](size_t i) { return i < s.size() && (byte(i) & 0xC0) == 0x80; };
-  if (s.empty()) return 0;
-  const unsigned char first = byte(0);
-  if (first < 0x80) return 1;
-  if (first >= 0xC2 && first <= 0xDF) return isTail(1) ? 2 : 0;
-  if (first >= 0xE0 && first <= 0xEF) {
-    if (!isTail(1) || !isTail(2)) return 0;
-    if (first == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
-    if (first == 0xED && byte(1) >= 0xA0) return 0;  // surrogate
-    return 3;
-  }
-  if (first >= 0xF0 && first <= 0xF4) {
-    if (!isTail(1) || !isTail(2) || !isTail(3)) return 0;
-    if (first == 0xF0 && byte(1) < 0x90) return 0;   // overlong
-    if (first == 0xF4 && byte(1) >= 0x90) return 0;  // above U+10FFFF
-    return 4;
-  }
-  return 0;
-}
-
-bool IsValidUtf8(std::string_view s) {
-  while (!s.empty()) {
-    const size_t length = Utf8CharLength(s);
-    if (length == 0) return false;
-    s.remove_prefix(length);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<AnsiString> Utf8ToCp932(std::string_view utf8) {
@@ -105,7 +75,7 @@ AnsiString Utf8ToCp932Lossy(std::string_view utf8) {
     // Stop iconv at the first broken sequence so it never judges malformed input itself.
     size_t validLength = 0;
     while (validLength < utf8.size()) {
-      const size_t length = Utf8CharLength(utf8.substr(validLength));
+      const size_t length = Utf8SequenceLength(utf8.substr(validLength));
       if (length == 0) break;
       validLength += length;
     }
@@ -115,7 +85,7 @@ AnsiString Utf8ToCp932Lossy(std::string_view utf8) {
     utf8.remove_prefix(converted);
     if (utf8.empty()) break;
     out += '?';
-    const size_t skip = Utf8CharLength(utf8);
+    const size_t skip = Utf8SequenceLength(utf8);
     utf8.remove_prefix(skip == 0 ? 1 : skip);
   }
   return out;

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "platform/cp932.h"
+#include "platform/utf8.h"
 
 // What the code page conversions mean for the program, the same on every system; the
 // conversions themselves are the system's (cp932.cpp, cp932_win.cpp).
@@ -25,12 +27,7 @@ AnsiString PathToCp932(std::string_view utf8Path) {
   size_t at = 0;
   while (at < utf8Path.size()) {
     // One UTF-8 character at a time; a broken sequence counts one byte at a time.
-    const auto lead = static_cast<unsigned char>(utf8Path[at]);
-    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (at + length > utf8Path.size()) length = 1;
-    for (size_t i = 1; i < length; ++i) {
-      if ((static_cast<unsigned char>(utf8Path[at + i]) & 0xC0) != 0x80) length = 1;
-    }
+    const size_t length = std::max<size_t>(Utf8SequenceLength(utf8Path.substr(at)), 1);
     const std::string_view character = utf8Path.substr(at, length);
     at += length;
     const std::optional<AnsiString> converted = Utf8ToCp932(character);

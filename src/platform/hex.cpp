@@ -1,14 +1,15 @@
 #include "platform/hex.h"
 
+void AppendHex(std::string& out, uint8_t byte, HexLetters letters) {
+  const char* digits = letters == HexLetters::Lower ? "0123456789abcdef" : "0123456789ABCDEF";
+  out += digits[byte >> 4];
+  out += digits[byte & 0xF];
+}
+
 std::string ToHex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string out;
   out.reserve(bytes.size() * 2);
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    out += kDigits[b >> 4];
-    out += kDigits[b & 0xF];
-  }
+  for (const char c : bytes) AppendHex(out, static_cast<uint8_t>(c));
   return out;
 }
 

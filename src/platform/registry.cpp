@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/cp932.h"
 #include "platform/folders.h"
 #include "platform/hex.h"
@@ -24,13 +25,13 @@ constexpr std::string_view kStoreHeader = "TOLVANE95-EDIT REGISTRY 1";
 constexpr std::string_view kStoreFolder = "tolvane95-edit";
 constexpr std::string_view kStoreFile = "registry";
 constexpr std::string_view kUnreadableSuffix = ".unreadable";
-constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
 
 // Settings files are tiny; anything far larger is not ours.
 constexpr off_t kMaxStoreSize = 16 << 20;
 
-// Splits at '\' without mistaking the trail byte of a double-byte character for one.
-std::vector<std::string_view> SplitPath(std::string_view path) {
+// A key path's components: split at '\' without mistaking the trail byte of a double-byte
+// character for one; empty components are dropped.
+std::vector<std::string_view> SplitKeyPath(std::string_view path) {
   std::vector<std::string_view> parts;
   size_t start = 0;
   for (size_t i = 0; i < path.size(); ++i) {
@@ -228,7 +229,7 @@ std::optional<RegistryHiveKey> ReadMachineKey(const AnsiString& path) {
   // A Windows 95 program is 32-bit: in a 64-bit prefix its view of HKLM\Software is
   // Software\Wow6432Node, so that is where its installer wrote.
   std::string redirected;
-  const std::vector<std::string_view> parts = SplitPath(path);
+  const std::vector<std::string_view> parts = SplitKeyPath(path);
   if (!parts.empty() && RegistryHive::Fold(parts[0]) == "software") {
     AnsiString redirectedPath = "Software\\Wow6432Node";
     for (size_t i = 1; i < parts.size(); ++i) redirectedPath.append("\\").append(parts[i]);
@@ -237,13 +238,13 @@ std::optional<RegistryHiveKey> ReadMachineKey(const AnsiString& path) {
   // A key at or below the one looked up holds its last component, in any letter case: a cheap
   // first test for the many keys of a prefix before each is split and folded.
   const std::string_view needle = parts.size() > 1 ? parts.back() : std::string_view();
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   // A key exists too when only keys below it are written, as Windows would have their parents.
   bool belowDirect = false;
   bool belowRedirected = false;
   const auto keep = [&](const AnsiString& keyPath) {
     if (std::search(keyPath.begin(), keyPath.end(), needle.begin(), needle.end(),
-                    [&](char a, char b) { return lower(a) == lower(b); }) == keyPath.end()) {
+                    [](char a, char b) { return AsciiLower(a) == AsciiLower(b); }) ==
+        keyPath.end()) {
       return false;
     }
     const std::string folded = RegistryHive::Fold(RegistryHive::NormalizePath(keyPath));
@@ -276,8 +277,7 @@ std::string Escape(std::string_view bytes) {
     const auto b = static_cast<unsigned char>(c);
     if (b <= 0x20 || b >= 0x7F || c == '%' || c == '@') {
       out += '%';
-      out += kUpperHexDigits[b >> 4];
-      out += kUpperHexDigits[b & 0xF];
+      AppendHex(out, b, HexLetters::Upper);
     } else {
       out += c;
     }
@@ -334,7 +334,7 @@ std::vector<std::string_view> SplitTokens(std::string_view line) {
 
 AnsiString RegistryHive::NormalizePath(std::string_view path) {
   AnsiString out;
-  for (const std::string_view part : SplitPath(path)) {
+  for (const std::string_view part : SplitKeyPath(path)) {
     if (!out.empty()) out += '\\';
     out += part;
   }
@@ -347,8 +347,8 @@ std::string RegistryHive::Fold(std::string_view name) {
     const auto b = static_cast<unsigned char>(out[i]);
     if (IsCp932LeadByte(b)) {
       ++i;
-    } else if (b >= 'A' && b <= 'Z') {
-      out[i] = static_cast<char>(b - 'A' + 'a');
+    } else {
+      out[i] = AsciiLower(out[i]);
     }
   }
   return out;

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/cp932.h"
+#include "platform/folders.h"
+#include "platform/hex.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -28,13 +31,6 @@ constexpr size_t kMaxLine = 1 << 20;
 constexpr size_t kMaxKeptBytes = 1 << 20;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void SkipSpaces(std::string_view s, size_t& pos) {
   while (pos < s.size() && IsSpace(s[pos])) ++pos;
@@ -50,32 +46,6 @@ void AppendUtf16(std::u16string& out, char32_t c) {
   }
 }
 
-// Decodes one well-formed UTF-8 character at `pos`; nullopt (and `pos` unchanged) if there is none.
-std::optional<char32_t> DecodeUtf8(std::string_view s, size_t& pos) {
-  const auto first = static_cast<unsigned char>(s[pos]);
-  size_t length = 0;
-  char32_t c = 0;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2, c = first & 0x1F;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3, c = first & 0x0F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4, c = first & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (pos + length > s.size()) return std::nullopt;
-  for (size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(s[pos + i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (next & 0x3F);
-  }
-  const char32_t minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  pos += length;
-  return c;
-}
-
 // What RegQueryValueExA hands out for Wine's UTF-16 text: code page 932, '?' where there is no
 // form (a lone surrogate included).
 AnsiString Utf16ToCp932(std::u16string_view units) {
@@ -84,33 +54,17 @@ AnsiString Utf16ToCp932(std::u16string_view units) {
     return AnsiString(units.begin(), units.end());
   }
   std::string utf8;
-  const auto put = [&](char32_t c) {
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | (c >> 12));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | (c >> 18));
-      utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  };
   for (size_t i = 0; i < units.size(); ++i) {
     const char16_t unit = units[i];
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
         units[i + 1] <= 0xDFFF) {
-      put(0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{units[i + 1]} - 0xDC00));
+      AppendUtf8(utf8,
+                 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{units[i + 1]} - 0xDC00));
       ++i;
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      put(0xFFFD);
+      AppendUtf8(utf8, 0xFFFD);
     } else {
-      put(unit);
+      AppendUtf8(utf8, unit);
     }
   }
   return Utf8ToCp932Lossy(utf8);
@@ -144,13 +98,13 @@ bool ParseWineString(std::string_view s, size_t& pos, char endChar, std::u16stri
       }
       if (escaped == 'x') {
         ++pos;
-        if (pos >= s.size() || HexValue(s[pos]) < 0) {
+        if (pos >= s.size() || HexDigitValue(s[pos]) < 0) {
           put(u'x');
           continue;
         }
         unsigned value = 0;
-        for (int digits = 0; digits < 4 && pos < s.size() && HexValue(s[pos]) >= 0; ++digits) {
-          value = value * 16 + static_cast<unsigned>(HexValue(s[pos++]));
+        for (int digits = 0; digits < 4 && pos < s.size() && HexDigitValue(s[pos]) >= 0; ++digits) {
+          value = value * 16 + static_cast<unsigned>(HexDigitValue(s[pos++]));
         }
         put(static_cast<char16_t>(value));
         continue;
@@ -275,10 +229,10 @@ constexpr size_t kEntryCost = 64;
 bool ParseHexBytes(WineLines& lines, std::string_view line, size_t pos, std::string* bytes,
                    size_t limit, bool& tooLarge) {
   for (;;) {
-    while (pos < line.size() && HexValue(line[pos]) >= 0) {
+    while (pos < line.size() && HexDigitValue(line[pos]) >= 0) {
       unsigned value = 0;
-      while (pos < line.size() && HexValue(line[pos]) >= 0) {
-        value = value * 16 + static_cast<unsigned>(HexValue(line[pos++]));
+      while (pos < line.size() && HexDigitValue(line[pos]) >= 0) {
+        value = value * 16 + static_cast<unsigned>(HexDigitValue(line[pos++]));
         if (value > 0xFF) return false;
       }
       if (bytes != nullptr) {
@@ -303,10 +257,10 @@ bool ParseHexBytes(WineLines& lines, std::string_view line, size_t pos, std::str
 std::optional<uint32_t> ParseHexNumber(std::string_view s, size_t& pos) {
   const size_t start = pos;
   uint32_t value = 0;
-  while (pos < s.size() && HexValue(s[pos]) >= 0 && pos - start < 8) {
-    value = value * 16 + static_cast<uint32_t>(HexValue(s[pos++]));
+  while (pos < s.size() && HexDigitValue(s[pos]) >= 0 && pos - start < 8) {
+    value = value * 16 + static_cast<uint32_t>(HexDigitValue(s[pos++]));
   }
-  if (pos == start || (pos < s.size() && HexValue(s[pos]) >= 0)) return std::nullopt;
+  if (pos == start || (pos < s.size() && HexDigitValue(s[pos]) >= 0)) return std::nullopt;
   return value;
 }
 
@@ -458,17 +412,6 @@ std::optional<WineHive> ParseWineLines(WineLines& lines, const WineKeyFilter* ke
   return result;
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The entry of `folder` that `name` means: itself if it exists, else the one that differs only
 // in ASCII letter case, else `name` unchanged (the path may not exist yet).
 std::string ResolveComponent(const std::string& folder, const std::string& name) {
@@ -512,19 +455,6 @@ std::optional<WineHive> ReadWineRegistryFile(const std::string& path, const Wine
   return result;
 }
 
-std::string HomeDirectory() {
-  if (const char* home = getenv("HOME"); home != nullptr && home[0] != '\0') return home;
-  long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(bufferSize > 0 ? static_cast<size_t>(bufferSize) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr) {
-    return found->pw_dir;
-  }
-  return {};
-}
-
 std::string WinePrefix() {
   if (const char* prefix = getenv("WINEPREFIX"); prefix != nullptr && prefix[0] != '\0') {
     return prefix;
@@ -540,8 +470,7 @@ std::optional<AnsiString> WinePathToNative(const AnsiString& windowsPath) {
   if (!isLetter || (*utf8)[1] != ':' || ((*utf8)[2] != '\\' && (*utf8)[2] != '/')) {
     return std::nullopt;
   }
-  const char lowerLetter = letter >= 'a' ? letter : static_cast<char>(letter - 'A' + 'a');
-  const std::string link = WinePrefix() + "/dosdevices/" + lowerLetter + ":";
+  const std::string link = WinePrefix() + "/dosdevices/" + AsciiLower(letter) + ":";
   const std::unique_ptr<char, void (*)(void*)> target(realpath(link.c_str(), nullptr), free);
   if (!target) return std::nullopt;
 

@@ -33,9 +33,6 @@ std::optional<WineHive> ParseWineRegistry(std::string_view text, const WineKeyFi
 // over 1 MiB in all (the few keys a program looks up are far smaller).
 std::optional<WineHive> ReadWineRegistryFile(const std::string& path, const WineKeyFilter& keep);
 
-// The user's home folder: $HOME, else the password database's entry.
-std::string HomeDirectory();
-
 // $WINEPREFIX, or $HOME/.wine when it is unset or empty.
 std::string WinePrefix();
 

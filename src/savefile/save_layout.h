@@ -21,7 +21,7 @@ struct ImageField {
 };
 
 struct SaveImageLayout {
-  ImageField flagMarker;      // "flagini.mes" and a NUL: the game's flag file, never a save
+  ImageField flagMarker;      // the flag file's marker (flag_file_format.h): never a save
   ImageField weekdayRead;     // one byte, sign-extended into WeekdayValue
   ImageField weekdayWritten;  // written back as a whole word
   ImageField date;            // month × 100 + day; January to March stored as 13 to 15
@@ -76,17 +76,6 @@ inline constexpr SaveImageLayout kSaveLayout = [] {
 
 // Saves are 8 KiB and the flag file a few; anything far larger is refused unread.
 inline constexpr uint32_t kMaxGameFileSize = 16u << 20;
-
-// What the flag file holds in `flagMarker`: this text and its NUL.
-inline constexpr char kFlagFileMarker[] = "flagini.mes";
-static_assert(sizeof kFlagFileMarker == kSaveLayout.flagMarker.width);
-
-// Whether the bytes start with the flag file's marker; never looks past their end.
-inline bool IsFlagFile(const std::vector<uint8_t>& bytes) {
-  const ImageField marker = kSaveLayout.flagMarker;
-  return bytes.size() >= marker.End() &&
-         std::equal(kFlagFileMarker, kFlagFileMarker + marker.width, bytes.begin() + marker.offset);
-}
 
 static_assert(kSaveLayout.minimumSize == 8177);
 static_assert(kSaveLayout.name.End() == kSaveLayout.nameTerminator.offset);

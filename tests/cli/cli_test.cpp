@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/form.h"
-#include "json_check.h"
+#include "cli/json_output.h"
 #include "platform/application.h"
 #include "platform/backups.h"
 #include "platform/cp932.h"
@@ -58,6 +58,10 @@ std::string Shown(const std::string& showOutput, const std::string& key) {
   }
   return "<no line for " + key + ">";
 }
+
+// What --json printed, read back with its members in order; a discarded value when it is no
+// JSON document.
+Json ParseJson(const std::string& text) { return Json::parse(text, nullptr, false); }
 
 uint16_t Word(const std::vector<uint8_t>& bytes, ImageField field) {
   return ReadUnsigned(bytes, field);
@@ -124,15 +128,42 @@ TEST_F(CliTest, ShowPrintsWhatTheWindowShowsForTheSample) {
 TEST_F(CliTest, ShowJsonIsValidAndCarriesTheSameValues) {
   const CliResult result = Run({"show", save, "--json"});
   ASSERT_EQ(result.code, kExitOk) << result.err;
-  EXPECT_TRUE(IsValidJson(result.out)) << result.out;
-  for (const char* expected :
-       {"\"month\": 2,", "\"day\": 14,", "\"weekday\": \"（金曜日）\",", "\"weekdayValue\": 5,",
-        "\"money\": 123400,", "\"name\": \"ユウキ\",", "\"nameHex\": \"83868345834c\",",
-        "{\"field\": \"heroine12\", \"name\": \"ソラネ\", \"value\": 255}",
-        "{\"category\": \"ｱｸｾｻﾘ\", \"items\": [",
-        "{\"field\": \"item15\", \"name\": \"金の腕輪\", \"count\": 2}"}) {
-    EXPECT_NE(result.out.find(expected), std::string::npos) << expected;
+  const Json json = ParseJson(result.out);
+  ASSERT_FALSE(json.is_discarded()) << result.out;
+  std::vector<std::string> keys;
+  for (const auto& member : json.items()) keys.push_back(member.key());
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"file", "month", "day", "weekday", "weekdayValue", "hour",
+                                      "minute", "money", "name", "nameHex", "heroines", "items"}));
+  EXPECT_EQ(json["file"], save);
+  EXPECT_EQ(json["month"], 2);
+  EXPECT_EQ(json["day"], 14);
+  EXPECT_EQ(json["weekday"], "（金曜日）");
+  EXPECT_EQ(json["weekdayValue"], 5);
+  EXPECT_EQ(json["hour"], 16);
+  EXPECT_EQ(json["minute"], 45);
+  EXPECT_EQ(json["money"], 123400);
+  EXPECT_EQ(json["name"], "ユウキ");
+  EXPECT_EQ(json["nameHex"], "83868345834c");
+  ASSERT_EQ(json["heroines"].size(), 13u);
+  EXPECT_EQ(json["heroines"][0], (Json{{"field", "heroine1"}, {"name", "ミルネ"}, {"value", 128}}));
+  EXPECT_EQ(json["heroines"][11],
+            (Json{{"field", "heroine12"}, {"name", "ソラネ"}, {"value", 255}}));
+  // Every category under its button's caption, the items numbered on across them.
+  const Json& categories = json["items"];
+  std::vector<std::string> captions;
+  size_t items = 0;
+  for (const Json& category : categories) {
+    captions.push_back(category["category"]);
+    for (const Json& item : category["items"]) {
+      EXPECT_EQ(item["field"], "item" + std::to_string(++items));
+    }
   }
+  EXPECT_EQ(captions,
+            (std::vector<std::string>{"本", "ｵﾙｺﾞｰﾙ", "ｱｲﾃﾑ", "ｱｸｾｻﾘ", "薬", "ｲﾌｸ", "その他"}));
+  EXPECT_EQ(items, 24u);
+  EXPECT_EQ(categories[3]["items"][3],
+            (Json{{"field", "item15"}, {"name", "金の腕輪"}, {"count", 2}}));
 }
 
 TEST_F(CliTest, ANameWithBytesThatAreNotTextShowsReplacementsAndHex) {
@@ -145,43 +176,56 @@ TEST_F(CliTest, ANameWithBytesThatAreNotTextShowsReplacementsAndHex) {
 
   const CliResult json = Run({"show", save, "--json"});
   ASSERT_EQ(json.code, kExitOk) << json.err;
-  EXPECT_TRUE(IsValidJson(json.out)) << json.out;
-  EXPECT_NE(json.out.find("\"nameHex\": \"41225c8540\""), std::string::npos) << json.out;
-  EXPECT_NE(json.out.find("\"name\": \"A\\\"\\\\\xEF\xBF\xBD"), std::string::npos) << json.out;
+  const Json shown = ParseJson(json.out);
+  ASSERT_FALSE(shown.is_discarded()) << json.out;
+  EXPECT_EQ(shown["nameHex"], "41225c8540");
+  EXPECT_EQ(shown["name"], "A\"\\\xEF\xBF\xBD@");
 
   const CliResult text = Run({"show", save});
   EXPECT_NE(Shown(text.out, "name").find("\xEF\xBF\xBD"), std::string::npos);
 }
 
 TEST_F(CliTest, SetEveryKindOfFieldThenShow) {
-  const CliResult set =
-      Run({"set", save, "month=4", "day=1", "hour=7", "minute=30", "money=999900", "name=アキラ",
-           "heroine2=0", "ネリエ=250", "item3=15", "古い鍵=2", "item16=9"});
+  // Every kind of field: the assignment (none for the weekday, which follows the date), the line
+  // set prints for it, and what show shows afterwards.
+  struct Case {
+    std::string assignment;
+    std::string change;
+    std::string key;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"month=4", "month: 2 -> 4", "month", "4"},
+      {"day=1", "day: 14 -> 1", "day", "1"},
+      {"", "weekday: （金曜日） (5) -> （月曜日） (1)", "weekday", "（月曜日）"},
+      {"hour=7", "hour: 16 -> 7", "hour", "7"},
+      {"minute=30", "minute: 45 -> 30", "minute", "30"},
+      {"money=999900", "money: 123400 -> 999900", "money", "999900"},
+      {"name=アキラ", "name: ユウキ -> アキラ", "name", "アキラ"},
+      {"heroine2=0", "heroine2 (カリサ): 72 -> 0", "heroine2", "0"},
+      {"ネリエ=250", "heroine4 (ネリエ): 45 -> 250", "heroine4", "250"},
+      {"item3=15", "item3 (パズルブック): 0 -> 15", "item3", "15"},
+      {"古い鍵=2", "item24 (古い鍵): 1 -> 2", "item24", "2"},
+      {"item16=9", "item16 (喉の薬): 3 -> 9", "item16", "9"},  // back to an earlier category
+  };
+  std::vector<std::string> args = {"set", save};
+  std::vector<std::string> changes = {"saved to " + save};
+  for (const Case& c : cases) {
+    if (!c.assignment.empty()) args.push_back(c.assignment);
+    changes.push_back(c.change);
+  }
+  const CliResult set = Run(args);
   ASSERT_EQ(set.code, kExitOk) << set.err;
   EXPECT_EQ(set.err, "");
-  for (const char* change :
-       {"month: 2 -> 4\n", "day: 14 -> 1\n", "weekday: （金曜日） (5) -> （月曜日） (1)\n",
-        "hour: 16 -> 7\n", "minute: 45 -> 30\n", "money: 123400 -> 999900\n",
-        "name: ユウキ -> アキラ\n", "heroine2 (カリサ): 72 -> 0\n",
-        "heroine4 (ネリエ): 45 -> 250\n", "item3 (パズルブック): 0 -> 15\n",
-        "item16 (喉の薬): 3 -> 9\n", "item24 (古い鍵): 1 -> 2\n"}) {
-    EXPECT_NE(set.out.find(change), std::string::npos) << change << "\n" << set.out;
-  }
+  // Exactly these lines, whatever their order.
+  std::vector<std::string> printed = Lines(set.out);
+  std::sort(printed.begin(), printed.end());
+  std::sort(changes.begin(), changes.end());
+  EXPECT_EQ(printed, changes) << set.out;
 
   const CliResult show = Run({"show", save});
   ASSERT_EQ(show.code, kExitOk) << show.err;
-  EXPECT_EQ(Shown(show.out, "month"), "4");
-  EXPECT_EQ(Shown(show.out, "day"), "1");
-  EXPECT_EQ(Shown(show.out, "weekday"), "（月曜日）");
-  EXPECT_EQ(Shown(show.out, "hour"), "7");
-  EXPECT_EQ(Shown(show.out, "minute"), "30");
-  EXPECT_EQ(Shown(show.out, "money"), "999900");
-  EXPECT_EQ(Shown(show.out, "name"), "アキラ");
-  EXPECT_EQ(Shown(show.out, "heroine2"), "0");
-  EXPECT_EQ(Shown(show.out, "heroine4"), "250");
-  EXPECT_EQ(Shown(show.out, "item3"), "15");
-  EXPECT_EQ(Shown(show.out, "item16"), "9");
-  EXPECT_EQ(Shown(show.out, "item24"), "2");
+  for (const Case& c : cases) EXPECT_EQ(Shown(show.out, c.key), c.shown) << c.key;
 
   // And the file holds them where the game reads them.
   const std::vector<uint8_t> bytes = ReadBytes(save);
@@ -492,8 +536,9 @@ TEST_F(CliTest, TheExecutableShowsTheSampleAndReportsRefusals) {
   const std::string err = temp.File("err.txt");
   const std::string program = std::string("'") + SAVE_CLI_PATH + "'";
   EXPECT_EQ(RunProgram(program + " show '" + save + "' --json >'" + out + "' 2>'" + err + "'"), 0);
-  EXPECT_TRUE(IsValidJson(ReadText(out)));
-  EXPECT_NE(ReadText(out).find("\"name\": \"ユウキ\""), std::string::npos);
+  const Json shown = ParseJson(ReadText(out));
+  ASSERT_FALSE(shown.is_discarded()) << ReadText(out);
+  EXPECT_EQ(shown["name"], "ユウキ");
   EXPECT_EQ(ReadText(err), "");
 
   EXPECT_EQ(RunProgram(program + " show '" + flags + "' >'" + out + "' 2>'" + err + "'"), 1);
@@ -898,35 +943,17 @@ TEST_F(CliTest, DiffJsonHasShowsKeys) {
 
   const CliResult result = Run({"diff", save, other, "--json"});
   EXPECT_EQ(result.code, kExitFieldsDiffer);
-  const std::optional<JsonValue> json = ParseJson(result.out);
-  ASSERT_TRUE(json.has_value()) << result.out;
-  EXPECT_EQ(json->Find("oldFile")->string, save);
-  EXPECT_EQ(json->Find("newFile")->string, other);
-  EXPECT_EQ(json->Find("oldSize")->number, 8192);
-  EXPECT_EQ(json->Find("newSize")->number, 8193);
-  EXPECT_EQ(json->Find("otherBytes")->number, 1);
-  const JsonValue& fields = *json->Find("fields");
-  struct Expected {
-    const char* field;
-    const char* name;  // nullptr: none
-    double oldValue;
-    double newValue;
-  };
-  const Expected expected[] = {
-      {"weekdayValue", nullptr, 5, 3},
-      {"money", nullptr, 123400, 500},
-      {"item3", "パズルブック", 0, 7},
-  };
-  ASSERT_EQ(fields.items.size(), std::size(expected)) << result.out;
-  for (size_t i = 0; i < fields.items.size(); ++i) {
-    SCOPED_TRACE(expected[i].field);
-    const JsonValue& entry = fields.items[i];
-    EXPECT_EQ(entry.Find("field")->string, expected[i].field);
-    const JsonValue* name = entry.Find("name");
-    EXPECT_EQ(name ? name->string : "", expected[i].name ? expected[i].name : "");
-    EXPECT_EQ(entry.Find("old")->number, expected[i].oldValue);
-    EXPECT_EQ(entry.Find("new")->number, expected[i].newValue);
-  }
+  const Json expected = {
+      {"oldFile", save},
+      {"newFile", other},
+      {"oldSize", 8192},
+      {"newSize", 8193},
+      {"fields",
+       Json::array({{{"field", "weekdayValue"}, {"old", 5}, {"new", 3}},
+                    {{"field", "money"}, {"old", 123400}, {"new", 500}},
+                    {{"field", "item3"}, {"name", "パズルブック"}, {"old", 0}, {"new", 7}}})},
+      {"otherBytes", 1}};
+  EXPECT_EQ(ParseJson(result.out), expected) << result.out;
 
   // Texts come as strings, the name in hex too, under the keys show --json uses.
   std::vector<uint8_t> renamed = ReadBytes(save);
@@ -935,23 +962,19 @@ TEST_F(CliTest, DiffJsonHasShowsKeys) {
   renamed[kSaveLayout.name.offset + akira.size()] = 0;
   WriteNumber(renamed, kSaveLayout.date, 1415);
   WriteBytes(other, renamed);
-  const std::optional<JsonValue> names = ParseJson(Run({"diff", save, other, "--json"}).out);
-  ASSERT_TRUE(names.has_value());
-  std::vector<std::string> keys;
-  for (const JsonValue& entry : names->Find("fields")->items) {
-    keys.push_back(entry.Find("field")->string);
-  }
-  EXPECT_EQ(keys, (std::vector<std::string>{"day", "weekday", "name", "nameHex"}));
-  const JsonValue& weekday = names->Find("fields")->items[1];
-  EXPECT_EQ(weekday.Find("old")->string, "（金曜日）");
-  EXPECT_EQ(weekday.Find("new")->string, "（土曜日）");
-  EXPECT_EQ(names->Find("fields")->items[3].Find("new")->string, "8341834c8389");
-  EXPECT_EQ(names->Find("otherBytes")->number, 0);
+  const Json names = ParseJson(Run({"diff", save, other, "--json"}).out);
+  EXPECT_EQ(
+      names["fields"],
+      Json::array({{{"field", "day"}, {"old", 14}, {"new", 15}},
+                   {{"field", "weekday"}, {"old", "（金曜日）"}, {"new", "（土曜日）"}},
+                   {{"field", "name"}, {"old", "ユウキ"}, {"new", "アキラ"}},
+                   {{"field", "nameHex"}, {"old", "83868345834c"}, {"new", "8341834c8389"}}}));
+  EXPECT_EQ(names["otherBytes"], 0);
 
   // Nothing differs: an empty list.
-  const std::optional<JsonValue> same = ParseJson(Run({"diff", save, save, "--json"}).out);
-  ASSERT_TRUE(same.has_value());
-  EXPECT_TRUE(same->Find("fields")->items.empty());
+  const Json same = ParseJson(Run({"diff", save, save, "--json"}).out);
+  EXPECT_EQ(same["fields"], Json::array());
+  EXPECT_EQ(same["otherBytes"], 0);
 }
 
 TEST_F(CliTest, DiffOfAFileTheWindowWouldNotOpenIsTrouble) {

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,25 +18,9 @@
 #include "platform/application.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
+#include "support/fake_dialogs.h"
 
 namespace {
-
-class AnswerDialogs : public FileDialogRunner {
- public:
-  std::optional<AnsiString> Run(const FileDialogRequest&) override {
-    return std::exchange(answer, std::nullopt);
-  }
-  std::optional<AnsiString> answer;
-};
-
-class CountBoxes : public MessageBoxRunner {
- public:
-  int Show(const AnsiString&, const AnsiString&, unsigned) override {
-    ++shown;
-    return kIdOk;
-  }
-  int shown = 0;
-};
 
 // One value as a user gives it: the category button to press first (items only), the box,
 // the text, and the same value as the command line names it.
@@ -66,8 +49,8 @@ class CliAgreementTest : public QObject {
     QVERIFY(QFile::copy(sample, viaCli));
     QVERIFY(QFile::copy(sample, viaWindow));
 
-    AnswerDialogs dialogs;
-    CountBoxes boxes;
+    ScriptedDialogs dialogs;
+    RecordingMessageBoxes boxes;
     auto editor = std::make_unique<Editor>();
     editor->application.SetMessageBoxRunner(&boxes);
     TFileDialog::SetRunner(&dialogs);
@@ -92,7 +75,7 @@ class CliAgreementTest : public QObject {
         {&f.CategoryButtons[0], &f.ItemRows[0].Edit, "", "item1="},
     };
 
-    dialogs.answer = Utf8ToCp932(viaWindow.toStdString());
+    dialogs.answers.push_back(Utf8ToCp932(viaWindow.toStdString()));
     window->ActionFor(&f.OpenCommand)->trigger();
     QVERIFY(f.SaveAsCommand.Enabled());
     for (const Entry& entry : entries) {
@@ -107,9 +90,9 @@ class CliAgreementTest : public QObject {
       QApplication::clipboard()->setText(entry.text);
       QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     }
-    dialogs.answer = Utf8ToCp932(viaWindow.toStdString());
+    dialogs.answers.push_back(Utf8ToCp932(viaWindow.toStdString()));
     window->ActionFor(&f.SaveAsCommand)->trigger();
-    QCOMPARE(boxes.shown, 0);
+    QVERIFY(boxes.shown.empty());
 
     editor.reset();
     TFileDialog::SetRunner(nullptr);

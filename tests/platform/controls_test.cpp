@@ -8,6 +8,7 @@
 
 #include "platform/application.h"
 #include "platform/forms.h"
+#include "support/fake_dialogs.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(MaskEdit, MaxLengthLimitsTypingButNeverTheProgramsOwnText) {
   const Case cases[] = {
       {"", "123", true},
       {"12", "1234", false},
-      {"1000", "100", true},   // deleting from a longer text
+      {"1000", "100", true},  // deleting from a longer text
       {"1000", "10000", false},
       {"", "\x8c\x8e\x96\xe9", false},  // two double-byte characters are four bytes
   };
@@ -76,13 +77,7 @@ TEST(MaskEdit, MaxLengthLimitsTypingButNeverTheProgramsOwnText) {
 }
 
 TEST(MaskEdit, UserTextRunsTheHandlerAndAnExceptionGoesToTheApplication) {
-  struct Boxes : MessageBoxRunner {
-    int Show(const AnsiString& text, const AnsiString& caption, unsigned flags) override {
-      shown.push_back(text + "|" + caption + "|" + std::to_string(flags));
-      return kIdOk;
-    }
-    std::vector<std::string> shown;
-  } boxes;
+  RecordingMessageBoxes boxes;
   TApplication app;
   app.SetTitle("Title");
   app.SetMessageBoxRunner(&boxes);
@@ -93,7 +88,7 @@ TEST(MaskEdit, UserTextRunsTheHandlerAndAnExceptionGoesToTheApplication) {
   edit.OnChange = [](TObject*) { throw std::runtime_error("broken"); };
   edit.UserSetText("x");
   EXPECT_EQ(edit.Text(), "x");
-  EXPECT_EQ(boxes.shown, std::vector<std::string>{"broken.|Title|16"});
+  EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{"broken.", "Title", kMbIconStop}}));
   Application = nullptr;
 }
 
@@ -134,8 +129,8 @@ TEST(UpDown, UserStepsMoveByTheIncrementStopAtTheEndsAndNeverWrap) {
   spin.UserStep(TUDBtnType::Next);  // at Max: nothing moves, nothing is raised
   spin.UserStep(TUDBtnType::Prev);
   EXPECT_EQ(clicked, (std::vector<int>{252, 255, 248}));
-  EXPECT_EQ(buttons, (std::vector<TUDBtnType>{TUDBtnType::Next, TUDBtnType::Next,
-                                                 TUDBtnType::Prev}));
+  EXPECT_EQ(buttons,
+            (std::vector<TUDBtnType>{TUDBtnType::Next, TUDBtnType::Next, TUDBtnType::Prev}));
 
   spin.SetPosition(3);
   spin.UserStep(TUDBtnType::Prev);

@@ -239,6 +239,7 @@ TEST(Cp932, PathsConvertExactlyOrCarryAQuestionMark) {
       {"/\xE2\x88\x92", "/?"},        // − U+2212: held only as U+FF0D
       {"/a\xF0\x9F\x98\x80", "/a?"},  // an emoji: not at all
       {"/a\xFF\xE3\x81", "/a???"},    // broken UTF-8: each byte
+      {"/\xED\xA0\x80", "/???"},      // a surrogate: each byte too
   };
   for (const Mapping& m : cases) EXPECT_EQ(PathToCp932(m.utf8), m.cp932) << m.utf8;
 }

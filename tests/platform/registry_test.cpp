@@ -14,7 +14,7 @@
 #include "../child_process.h"
 #include "platform/cp932.h"
 #include "platform/hex.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -342,20 +342,74 @@ TEST(RegistryStore, FormatAndParseRoundTripOddNamesAndBytes) {
 }
 
 // Every truncation and many single-byte damages of a valid store: never a crash (run under the
-// sanitizers in CI), and a damaged store either parses or is refused as a whole.
-TEST(RegistryStore, ParserSurvivesDamagedText) {
+// sanitizers in CI). A damaged store is refused as a whole, or reads as the sample where the
+// damage cannot matter (the comment), and whatever it reads as is a store of its own: written
+// back, it reads the same again.
+TEST(RegistryStore, DamagedTextIsRefusedOrReadAsItSays) {
   RegistryHive hive;
-  hive.SetValue("Software\\Pelmora", "Name", kRegSz, "\x83\x41\x00");
+  hive.SetValue("Software\\Pelmora", "Name", kRegSz, std::string("\x83\x41\x00", 3));
   hive.SetValue("Software\\Pelmora", "", kRegDword, std::string(4, '\x01'));
   const std::string text = FormatRegistryStore(hive);
-  for (size_t length = 0; length <= text.size(); ++length) {
-    (void)ParseRegistryStore(text.substr(0, length));
+  const std::optional<RegistryHive> reference = ParseRegistryStore(text);
+  ASSERT_TRUE(reference);
+  ASSERT_EQ(FormatRegistryStore(*reference), text);
+  const RegistryHiveKey* key = reference->FindKey("software\\pelmora");
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->values.at("name").data, std::string("\x83\x41\x00", 3));
+  EXPECT_EQ(key->values.at("").type, kRegDword);
+
+  const auto expectStable = [](const std::optional<RegistryHive>& parsed) {
+    if (!parsed) return;
+    const std::string again = FormatRegistryStore(*parsed);
+    const std::optional<RegistryHive> reread = ParseRegistryStore(again);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(FormatRegistryStore(*reread), again);
+  };
+  // Whole lines cut off the end leave a part of the sample: its keys and values, unchanged.
+  const auto expectPartOfTheSample = [&](const std::optional<RegistryHive>& parsed) {
+    ASSERT_TRUE(parsed);
+    for (const auto& [path, partKey] : parsed->keys) {
+      ASSERT_TRUE(reference->keys.contains(path)) << path;
+      const RegistryHiveKey& whole = reference->keys.at(path);
+      EXPECT_EQ(partKey.path, whole.path);
+      for (const auto& [name, value] : partKey.values) {
+        ASSERT_TRUE(whole.values.contains(name)) << name;
+        EXPECT_EQ(value.name, whole.values.at(name).name);
+        EXPECT_EQ(value.type, whole.values.at(name).type);
+        EXPECT_EQ(value.data, whole.values.at(name).data);
+      }
+    }
+  };
+
+  const size_t headerEnd = text.find('\n');
+  for (size_t length = 0; length < text.size(); ++length) {
+    SCOPED_TRACE(length);
+    const std::optional<RegistryHive> parsed = ParseRegistryStore(text.substr(0, length));
+    if (length < headerEnd) {
+      EXPECT_FALSE(parsed);
+    } else if (length > headerEnd && text[length - 1] == '\n') {
+      expectPartOfTheSample(parsed);
+    }
+    expectStable(parsed);
   }
+
+  const size_t commentStart = text.find("\n#") + 2;  // after the '#'
+  const size_t commentEnd = text.find('\n', commentStart);
   for (size_t i = 0; i < text.size(); ++i) {
     for (const char replacement : {'\0', '\n', ' ', '%', '@', '\xFF', 'g'}) {
+      if (text[i] == replacement) continue;
       std::string damaged = text;
       damaged[i] = replacement;
-      (void)ParseRegistryStore(damaged);
+      SCOPED_TRACE(::testing::PrintToString(damaged));
+      const std::optional<RegistryHive> parsed = ParseRegistryStore(damaged);
+      if (i >= commentStart && i < commentEnd && replacement != '\n') {
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(FormatRegistryStore(*parsed), text);
+      } else if (replacement == '\0' || replacement == ' ' || replacement == '\xFF') {
+        // Bytes no token holds, and a space that splits one: never read as something else.
+        EXPECT_FALSE(parsed);
+      }
+      expectStable(parsed);
     }
   }
 }
@@ -446,7 +500,7 @@ TEST_F(RegistryTest, LinkedStoreKeepsItsLinkAndUpdatesTheTarget) {
     EXPECT_EQ(stored->values.at("kept").data, std::string("\x01\x00\x00\x00", 4));
     EXPECT_EQ(QueryValue(key, "SaveSlot").data, std::string("\x09\x00\x00\x00", 4));
     // The temp file went beside the target and is gone; nothing was left by the link either.
-    for (const std::string& folder : {dotfiles.Path(), StoreFolder()}) {
+    for (const std::string& folder : {dotfiles.Path().string(), StoreFolder()}) {
       std::vector<std::string> names;
       for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
@@ -461,7 +515,7 @@ TEST_F(RegistryTest, ConfigFolderFallsBackToHome) {
        std::initializer_list<std::optional<std::string>>{std::nullopt, "", "relative/dir"}) {
     ScopedEnv config("XDG_CONFIG_HOME", value);
     ScopedEnv home("HOME", config_.Path());
-    EXPECT_EQ(RegistryStorePath(), config_.Path() + "/.config/tolvane95-edit/registry");
+    EXPECT_EQ(RegistryStorePath(), config_ / ".config/tolvane95-edit/registry");
   }
   EXPECT_EQ(RegistryStorePath(), StorePath());
 }

@@ -13,6 +13,10 @@
 #include <string>
 #include <system_error>
 
+// Portable to the Windows build, which has no POSIX helpers; its own namespace keeps it apart
+// from the shared fixture in tests/support, which the other test programs link.
+namespace portable_test {
+
 // A path of the file system's own text (UTF-8 here, as in the program) for the standard library,
 // which on Windows would read a narrow string in the system's code page.
 inline std::filesystem::path NativePath(const std::string& path) {
@@ -117,3 +121,7 @@ inline std::string ReadFile(const std::string& path) {
   std::ifstream in(NativePath(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+}  // namespace portable_test
+
+using namespace portable_test;  // NOLINT: the tests that include this header use it unqualified

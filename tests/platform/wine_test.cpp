@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -124,19 +124,101 @@ TEST(WineRegistry, SkipsMalformedLinesAndKeepsTheRest) {
 }
 
 // Every truncation and single-byte damage of a sample: never a crash or an out-of-bounds read
-// (the sanitizer build checks the latter).
-TEST(WineRegistry, ParserSurvivesDamagedText) {
-  const std::string text = kHeader + "#arch=win64\n" + kKey +
-                           "\"S\"=\"a\\\\b\\\"c\\x30bb\\101\xE3\x82\xBB\"\n"
-                           "\"H\"=hex(7):41,00,\\\n  00,00\n@=dword:00000001\n";
-  for (size_t length = 0; length <= text.size(); ++length) {
-    (void)ParseWineRegistry(text.substr(0, length));
+// (the sanitizer build checks the latter), a damaged header refuses the text, and any other
+// damage costs at most the lines it falls on: every other line reads as in the whole sample.
+TEST(WineRegistry, DamageCostsOnlyTheLinesItFallsOn) {
+  // The sample's entries in order, each with the lines it takes.
+  enum Entry { kArch, kTheKey, kS, kH, kDefault, kEntryCount };
+  const std::string entries[kEntryCount] = {
+      "#arch=win64\n", kKey, "\"S\"=\"a\\\\b\\\"c\\x30bb\\101\xE3\x82\xBB\"\n",
+      "\"H\"=hex(7):41,00,\\\n  00,00\n", "@=dword:00000001\n"};
+  const std::string names[kEntryCount] = {"", "", "s", "h", ""};
+  std::string text = kHeader;
+  size_t begin[kEntryCount + 1];
+  for (int e = 0; e < kEntryCount; ++e) {
+    begin[e] = text.size();
+    text += entries[e];
+  }
+  begin[kEntryCount] = text.size();
+  const auto entryAt = [&](size_t at) {
+    int e = 0;
+    while (begin[e + 1] <= at) ++e;
+    return e;
+  };
+
+  const std::optional<WineHive> reference = ParseWineRegistry(text);
+  ASSERT_TRUE(reference);
+  EXPECT_TRUE(reference->win64);
+  const RegistryHiveKey* referenceKey = reference->hive.FindKey("Software\\Varnhold\\Tolvane\\1.0");
+  ASSERT_NE(referenceKey, nullptr);
+  ASSERT_EQ(reference->hive.keys.size(), 1u);
+  ASSERT_EQ(referenceKey->values.size(), 3u);
+  // セ from \x30bb, A from \101 and セ as UTF-8, then the terminator.
+  EXPECT_EQ(referenceKey->values.at("s").data, std::string("a\\b\"c\x83\x5A"
+                                                           "A\x83\x5A") +
+                                                   '\0');
+  EXPECT_EQ(referenceKey->values.at("h").data, std::string("A\0", 2));
+  EXPECT_EQ(referenceKey->values.at("").data, std::string("\x01\x00\x00\x00", 4));
+
+  // `touched[e]`: entry e may read differently or not at all; `gone[e]`: it is not there.
+  const auto expectOthersAsInTheSample = [&](const std::string& damaged, const bool* touched,
+                                             const bool* gone) {
+    SCOPED_TRACE(::testing::PrintToString(damaged));
+    const std::optional<WineHive> parsed = ParseWineRegistry(damaged);
+    ASSERT_TRUE(parsed) << "a damaged line never refuses the whole text";
+    // One key line and three value lines give at most one key and three values.
+    ASSERT_LE(parsed->hive.keys.size(), 1u);
+    for (const auto& [path, key] : parsed->hive.keys) EXPECT_LE(key.values.size(), 3u);
+    if (!touched[kArch]) {
+      EXPECT_EQ(parsed->win64, !gone[kArch]);
+    }
+    if (touched[kTheKey]) return;  // the values may sit under another key, or nowhere
+    const RegistryHiveKey* key = parsed->hive.FindKey(referenceKey->path);
+    ASSERT_EQ(key == nullptr, gone[kTheKey]);
+    for (const Entry e : {kS, kH, kDefault}) {
+      if (touched[e] || key == nullptr) continue;
+      const auto value = key->values.find(names[e]);
+      if (gone[e]) {
+        EXPECT_EQ(value, key->values.end()) << names[e];
+        continue;
+      }
+      ASSERT_NE(value, key->values.end()) << names[e];
+      EXPECT_EQ(value->second.type, referenceKey->values.at(names[e]).type);
+      EXPECT_EQ(value->second.data, referenceKey->values.at(names[e]).data);
+    }
+  };
+
+  for (size_t length = 0; length < text.size(); ++length) {
+    const std::string cut = text.substr(0, length);
+    if (length < kHeader.size() - 1) {
+      EXPECT_FALSE(ParseWineRegistry(cut)) << length;
+      continue;
+    }
+    bool touched[kEntryCount] = {};
+    bool gone[kEntryCount] = {};
+    for (int e = 0; e < kEntryCount; ++e) {
+      touched[e] = begin[e] < length && length < begin[e + 1];
+      gone[e] = begin[e] >= length;
+    }
+    expectOthersAsInTheSample(cut, touched, gone);
   }
   for (size_t i = 0; i < text.size(); ++i) {
     for (const char replacement : {'\0', '\n', '\\', '"', ']', 'x', '\xE3', '\xFF'}) {
+      if (text[i] == replacement) continue;
       std::string damaged = text;
       damaged[i] = replacement;
-      (void)ParseWineRegistry(damaged);
+      if (i < kHeader.size()) {
+        EXPECT_FALSE(ParseWineRegistry(damaged)) << i;
+        continue;
+      }
+      bool touched[kEntryCount] = {};
+      const bool gone[kEntryCount] = {};
+      const int e = entryAt(i);
+      touched[e] = true;
+      // A line break that is gone joins the next entry's line to this one, and a hex value
+      // takes the next line as its own wherever a backslash now stops its bytes.
+      if ((text[i] == '\n' || e == kH) && e + 1 < kEntryCount) touched[e + 1] = true;
+      expectOthersAsInTheSample(damaged, touched, gone);
     }
   }
 }

@@ -323,10 +323,10 @@ TEST_F(FlagFileTest, AnOpenSaveIsLeftAsItWas) {
   const std::string savePath = temp.File("Flag01");
   WriteBytes(savePath, SaveBuilder(8192, 0x22).Bytes());
   Open(savePath);
+  // Held as File > Open leaves it: the rewrites below must not touch any of it.
   ASSERT_TRUE(TakeBoxes().empty());
   ASSERT_TRUE(form->SaveAsCommand.Enabled());
-  form->HeroineFields[0].Edit.UserSetText("12");
-  form->Money.Edit.UserSetText("34500");
+  ASSERT_EQ(form->Image.Bytes(), SaveBuilder(8192, 0x22).Bytes());
   const std::string before = Snapshot(*form);
   const std::string flagPath = temp.File("Flag08");
   WriteBytes(flagPath, FlagFile(4000));

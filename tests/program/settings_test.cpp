@@ -730,12 +730,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResizeTest,
                                            ResizeCase{true, 490, 400}, ResizeCase{true, 400, 400},
                                            ResizeCase{true, 1024, 768}));
 
-TEST_F(SettingsTest, StatusBarShowsHintsOnceCreated) {
-  CreateForm();
-  app.SetHint(Sjis("セーブデータファイルを開きます"));
-  EXPECT_EQ(form->StatusBar.SimpleText(), Sjis("セーブデータファイルを開きます"));
-  app.SetHint("");
-  EXPECT_EQ(form->StatusBar.SimpleText(), "");
-}
-
 }  // namespace

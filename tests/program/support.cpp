@@ -1,42 +1,6 @@
 #include "support.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <random>
-
 #include "platform/cp932.h"
-
-std::optional<AnsiString> ScriptedDialogs::Run(const FileDialogRequest& request) {
-  requests.push_back(request);
-  if (answers.empty()) return std::nullopt;
-  std::optional<AnsiString> answer = answers.front();
-  answers.pop_front();
-  return answer;
-}
-
-int RecordingMessageBoxes::Show(const AnsiString& text, const AnsiString& caption, unsigned flags) {
-  shown.push_back({text, caption, flags});
-  return kIdOk;
-}
-
-TempDir::TempDir() {
-  std::random_device random;
-  path_ = std::filesystem::temp_directory_path() /
-          ("tolvane-test-" + std::to_string(random()) + std::to_string(random()));
-  std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  // Tests make files read-only; give the write bits back so everything can go.
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-  }
-  std::filesystem::remove_all(path_, ignored);
-}
 
 SaveBuilder& SaveBuilder::Byte(size_t offset, uint8_t value) {
   bytes_.at(offset) = value;
@@ -55,27 +19,12 @@ SaveBuilder& SaveBuilder::Text(size_t offset, std::string_view bytes) {
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  WriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
-  if (const char* old = std::getenv(name)) old_ = old;
-  setenv(name, value.c_str(), 1);
-}
-
-ScopedEnv::~ScopedEnv() {
-  if (old_) {
-    setenv(name_.c_str(), old_->c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
+  const std::string bytes = ReadFile(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 FormTest::FormTest()

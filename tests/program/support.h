@@ -1,12 +1,11 @@
 #pragma once
 
-// Test scaffolding shared by the program's tests: scripted file dialogs, recorded message
-// boxes, temporary folders, a save-image builder and a fixture that builds the main window.
+// Test scaffolding shared by the program's tests: temporary folders, a save-image builder and
+// a fixture that builds the main window with scripted dialogs and recorded message boxes.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,44 +16,8 @@
 #include "app/form.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
-
-// Answers file dialogs from a queue (nothing queued: cancel) and records what was asked.
-class ScriptedDialogs : public FileDialogRunner {
- public:
-  std::optional<AnsiString> Run(const FileDialogRequest& request) override;
-  void Answer(const std::string& path) { answers.emplace_back(path); }
-  void Cancel() { answers.emplace_back(std::nullopt); }
-
-  std::deque<std::optional<AnsiString>> answers;
-  std::vector<FileDialogRequest> requests;
-};
-
-struct ShownBox {
-  AnsiString text;
-  AnsiString caption;
-  unsigned flags = 0;
-};
-
-class RecordingMessageBoxes : public MessageBoxRunner {
- public:
-  int Show(const AnsiString& text, const AnsiString& caption, unsigned flags) override;
-  std::vector<ShownBox> shown;
-};
-
-// A fresh folder under the system temp folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-  // Full path of `name` inside the folder, as the program's (ASCII) text.
-  std::string File(std::string_view name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+#include "support/fake_dialogs.h"
+#include "support/temp_dir.h"
 
 // Builds a save file's bytes: a size, then values at offsets (little-endian words).
 class SaveBuilder {
@@ -71,19 +34,6 @@ class SaveBuilder {
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadBytes(const std::string& path);
-
-// Sets an environment variable for the life of the object, then puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 // The main window with a fresh application object, scripted dialogs and recorded message
 // boxes; the settings store and the Wine prefix point into a temporary folder.

@@ -1,7 +1,8 @@
 // Start-up measurement only (scripts/bench.sh): with TOLVANE_EXIT_AFTER_SHOW=1 the program
 // prints the milliseconds from its launch to the first paint of its first top-level window
-// and exits there. Linked into the editor and the bare comparison window alike, so both are
-// timed by the same hook; without the variable it does nothing.
+// and exits there. Linked into the editor's benchmark build (tolvane95-edit-bench, never
+// installed) and the bare comparison window alike, so both are timed by the same hook; without
+// the variable it does nothing.
 
 #include <unistd.h>
 
