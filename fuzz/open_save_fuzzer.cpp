@@ -187,7 +187,7 @@ struct Harness {
     fuzz::WriteFile(againPath, nullptr, 0);
     dialogs.otherwise = outPath;
     form->OpenCommand.UserClick();
-    Check(boxes.shown.empty() && form->Image == out, "the written save opens");
+    Check(boxes.shown.empty() && form->Image.Bytes() == out, "the written save opens");
     SwitchEveryCategory();
     dialogs.otherwise = againPath;
     form->SaveAsCommand.UserClick();
