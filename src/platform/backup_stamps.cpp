@@ -45,3 +45,17 @@ std::string BackupStampNow() {
   std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
   return text;
 }
+
+unsigned long NextBackupNumber(const std::vector<Backup>& kept, const std::string& now) {
+  unsigned long number = 1;
+  for (const Backup& backup : kept) {
+    if (const auto parsed = ParseBackupStamp(backup.stamp); parsed && parsed->first == now) {
+      number = std::max(number, parsed->second + 1);
+    }
+  }
+  return number;
+}
+
+std::string BackupStamp(const std::string& now, unsigned long number) {
+  return number == 1 ? now : now + "-" + std::to_string(number);
+}

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/backups.h"
 
@@ -18,3 +19,10 @@ bool NewerBackup(const Backup& a, const Backup& b);
 
 // The local time now, as a stamp without a number.
 std::string BackupStampNow();
+
+// The number a new copy made at `now` takes: past every copy of that second in `kept`, so that
+// a copy made later never sorts as older.
+unsigned long NextBackupNumber(const std::vector<Backup>& kept, const std::string& now);
+
+// `now` with `number` ("20261213-153000", "20261213-153000-2", ...).
+std::string BackupStamp(const std::string& now, unsigned long number);

@@ -100,17 +100,11 @@ bool MakeBackup(const std::string& fileName, std::span<const uint8_t> bytes) {
   if (fd < 0) return false;
   bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
-  // Numbered past every copy of this second, so that a copy made later never sorts as older.
   const std::string now = BackupStampNow();
-  unsigned long number = 1;
-  for (const Backup& backup : kept) {
-    if (const auto parsed = ParseBackupStamp(backup.stamp); parsed && parsed->first == now) {
-      number = std::max(number, parsed->second + 1);
-    }
-  }
+  unsigned long number = NextBackupNumber(kept, now);
   // link() never replaces a copy that another run made meanwhile.
   for (unsigned tries = 0; ok; ++tries, ++number) {
-    const std::string stamp = number == 1 ? now : now + "-" + std::to_string(number);
+    const std::string stamp = BackupStamp(now, number);
     const std::string path = folder + "/" + fileName + "." + stamp;
     if (link(tempPath.c_str(), path.c_str()) == 0) break;
     // A file system without hard links: the name is free, so a rename cannot replace a copy.

@@ -137,17 +137,11 @@ bool MakeBackup(const std::string& fileName, std::span<const uint8_t> bytes) {
   if (temp == INVALID_HANDLE_VALUE) return false;
   bool ok = WriteAll(temp, bytes) && FlushFileBuffers(temp);
   ok = CloseHandle(temp) && ok;
-  // Numbered past every copy of this second, so that a copy made later never sorts as older.
   const std::string now = BackupStampNow();
-  unsigned long number = 1;
-  for (const Backup& backup : kept) {
-    if (const auto parsed = ParseBackupStamp(backup.stamp); parsed && parsed->first == now) {
-      number = std::max(number, parsed->second + 1);
-    }
-  }
+  unsigned long number = NextBackupNumber(kept, now);
   // A rename without MOVEFILE_REPLACE_EXISTING never replaces a copy another run made meanwhile.
   for (unsigned tries = 0; ok; ++tries, ++number) {
-    const std::string stamp = number == 1 ? now : now + "-" + std::to_string(number);
+    const std::string stamp = BackupStamp(now, number);
     const std::optional<std::wstring> path = Utf8ToWide(folder + "\\" + fileName + "." + stamp);
     if (!path) {
       ok = false;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ansi_string.h"
@@ -22,9 +23,22 @@ struct FileContents {
 class FileHandle {
  public:
   FileHandle() = default;
-  ~FileHandle();
-  FileHandle(FileHandle&& other) noexcept;
-  FileHandle& operator=(FileHandle&& other) noexcept;
+  ~FileHandle() { Close(); }
+  FileHandle(FileHandle&& other) noexcept
+      : realPath_(std::move(other.realPath_)),
+        fd_(std::exchange(other.fd_, -1)),
+        error_(std::exchange(other.error_, 0)),
+        writeThrough_(other.writeThrough_) {}
+  FileHandle& operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+      Close();
+      realPath_ = std::move(other.realPath_);
+      fd_ = std::exchange(other.fd_, -1);
+      error_ = std::exchange(other.error_, 0);
+      writeThrough_ = other.writeThrough_;
+    }
+    return *this;
+  }
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 

@@ -202,25 +202,6 @@ std::wstring TemporaryName(const std::wstring& target) {
 
 }  // namespace
 
-FileHandle::~FileHandle() { Close(); }
-
-FileHandle::FileHandle(FileHandle&& other) noexcept
-    : realPath_(std::move(other.realPath_)),
-      fd_(std::exchange(other.fd_, -1)),
-      error_(std::exchange(other.error_, 0)),
-      writeThrough_(other.writeThrough_) {}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    Close();
-    realPath_ = std::move(other.realPath_);
-    fd_ = std::exchange(other.fd_, -1);
-    error_ = std::exchange(other.error_, 0);
-    writeThrough_ = other.writeThrough_;
-  }
-  return *this;
-}
-
 FileHandle FileHandle::OpenExisting(const AnsiString& path, bool writeThrough) {
   FileHandle file;
   std::wstring widePath;

@@ -442,24 +442,6 @@ std::string RegistryStorePath() {
   return folder + "/" + std::string(kStoreFolder) + "/" + std::string(kStoreFile);
 }
 
-RegistryKey::RegistryKey(RegistryKey&& other) noexcept
-    : root_(other.root_),
-      path_(std::move(other.path_)),
-      access_(other.access_),
-      open_(std::exchange(other.open_, false)),
-      machineValues_(std::move(other.machineValues_)) {}
-
-RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
-  if (this != &other) {
-    root_ = other.root_;
-    path_ = std::move(other.path_);
-    access_ = other.access_;
-    open_ = std::exchange(other.open_, false);
-    machineValues_ = std::move(other.machineValues_);
-  }
-  return *this;
-}
-
 // Like the Windows calls, these report a failure and never throw: without the memory to read a
 // store, a key is simply not there (and nothing is written).
 long RegistryKey::Open(RegistryRoot root, const AnsiString& subKey, uint32_t access,

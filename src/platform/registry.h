@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/ansi_string.h"
 
@@ -80,8 +81,23 @@ std::string RegistryStorePath();
 class RegistryKey {
  public:
   RegistryKey() = default;
-  RegistryKey(RegistryKey&& other) noexcept;
-  RegistryKey& operator=(RegistryKey&& other) noexcept;
+  // A moved-from key is closed.
+  RegistryKey(RegistryKey&& other) noexcept
+      : root_(other.root_),
+        path_(std::move(other.path_)),
+        access_(other.access_),
+        open_(std::exchange(other.open_, false)),
+        machineValues_(std::move(other.machineValues_)) {}
+  RegistryKey& operator=(RegistryKey&& other) noexcept {
+    if (this != &other) {
+      root_ = other.root_;
+      path_ = std::move(other.path_);
+      access_ = other.access_;
+      open_ = std::exchange(other.open_, false);
+      machineValues_ = std::move(other.machineValues_);
+    }
+    return *this;
+  }
   RegistryKey(const RegistryKey&) = delete;
   RegistryKey& operator=(const RegistryKey&) = delete;
   ~RegistryKey() = default;

@@ -60,24 +60,6 @@ long QueryNative(HKEY key, const std::wstring& name, DWORD& type, std::vector<BY
 
 }  // namespace
 
-RegistryKey::RegistryKey(RegistryKey&& other) noexcept
-    : root_(other.root_),
-      path_(std::move(other.path_)),
-      access_(other.access_),
-      open_(std::exchange(other.open_, false)),
-      machineValues_(std::move(other.machineValues_)) {}
-
-RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
-  if (this != &other) {
-    root_ = other.root_;
-    path_ = std::move(other.path_);
-    access_ = other.access_;
-    open_ = std::exchange(other.open_, false);
-    machineValues_ = std::move(other.machineValues_);
-  }
-  return *this;
-}
-
 long RegistryKey::Open(RegistryRoot root, const AnsiString& subKey, uint32_t access,
                        RegistryKey& key) {
   key.Close();
