@@ -43,3 +43,8 @@ add_test(NAME UnixLinkUnderWine
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/platform/unix_link_under_wine_test.sh
     ${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:tolvane95-save> ${CMAKE_SOURCE_DIR}/samples/Flag01
     ${CMAKE_CURRENT_BINARY_DIR}/unix-link-test ${WINE_PREFIX})
+
+# The window's settings in the real registry, across a restart of the form.
+add_executable(settings_win_tests program/settings_win_test.cpp)
+target_link_libraries(settings_win_tests PRIVATE program windows_test_output GTest::gtest_main)
+gtest_discover_tests(settings_win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
