@@ -173,7 +173,6 @@ void BM_FileWrite(benchmark::State& state) {
 BENCHMARK(BM_FileWrite)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_ClampText(benchmark::State& state) {
-  Editor& editor = TheEditor();
   const AnsiString texts[] = {"255", "999999", " +007", "12abc", "", "-2147483648", "4294967296"};
   size_t i = 0;
   for (auto _ : state) {

@@ -46,10 +46,15 @@ class Signal {
   Signal() = default;
   Signal(const Signal&) = delete;
   Signal& operator=(const Signal&) = delete;
+  ~Signal() {
+    if (destroyed_ != nullptr) *destroyed_ = true;
+  }
 
   // Observers are called in the order they connected.
   [[nodiscard]] Connection Connect(std::function<void(Args...)> observer) {
-    std::erase_if(slots_, [](const Slot& slot) { return !*slot.live; });
+    if (emitting_ == 0) {
+      std::erase_if(slots_, [](const Slot& slot) { return !*slot.live; });
+    }
     auto live = std::make_shared<bool>(true);
     Connection connection{live};
     slots_.push_back(
@@ -63,14 +68,19 @@ class Signal {
 
   // Calls every observer connected when the call starts and still connected when its turn
   // comes; one connected meanwhile waits for the next call. Safe if an observer destroys the
-  // Signal itself: the remaining observers are then not called.
-  void operator()(Args... args) const {
+  // Signal itself: the remaining observers are then not called. Nothing is allocated: events
+  // are raised on every keystroke and every field a save fills.
+  void operator()(Args... args) {
     if (slots_.empty()) return;
-    const std::vector<Slot> calling = slots_;
-    const std::weak_ptr<bool> alive = alive_;
-    for (const Slot& slot : calling) {
-      if (alive.expired()) return;
-      if (*slot.live) (*slot.observer)(args...);
+    bool destroyed = false;
+    Emission emission(*this, destroyed);
+    const size_t count = slots_.size();
+    for (size_t i = 0; i < count; ++i) {
+      if (!*slots_[i].live) continue;
+      // Held for the call: the observer may end the Signal and with it the slot.
+      const std::shared_ptr<std::function<void(Args...)>> observer = slots_[i].observer;
+      (*observer)(args...);
+      if (destroyed) return;
     }
   }
 
@@ -79,6 +89,35 @@ class Signal {
     std::shared_ptr<bool> live;
     std::shared_ptr<std::function<void(Args...)>> observer;
   };
+
+  // Marks a call in progress (nested calls included) and tells the caller's flag when the
+  // Signal is destroyed under it; undone however the call ends.
+  class Emission {
+   public:
+    Emission(Signal& signal, bool& destroyed)
+        : signal_(signal),
+          destroyed_(destroyed),
+          outer_(std::exchange(signal.destroyed_, &destroyed)) {
+      ++signal_.emitting_;
+    }
+    ~Emission() {
+      if (destroyed_) {
+        if (outer_ != nullptr) *outer_ = true;  // the calls further out must stop too
+        return;
+      }
+      --signal_.emitting_;
+      signal_.destroyed_ = outer_;
+    }
+    Emission(const Emission&) = delete;
+    Emission& operator=(const Emission&) = delete;
+
+   private:
+    Signal& signal_;
+    bool& destroyed_;
+    bool* outer_;
+  };
+
   std::vector<Slot> slots_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  int emitting_ = 0;
+  bool* destroyed_ = nullptr;
 };
