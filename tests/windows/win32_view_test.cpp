@@ -1,10 +1,12 @@
 // The Win32 view over a real form, on a display: each control has its Windows control at the
 // layout's place, what the form changes shows, and what the user does reaches the form.
 
+#include <gtest/gtest.h>
+// First: the other Windows headers need its types.
+#include <windows.h>
+// Then these.
 #include <commctrl.h>
 #include <commdlg.h>
-#include <gtest/gtest.h>
-#include <windows.h>
 
 #include <string>
 #include <vector>
