@@ -48,3 +48,15 @@ add_test(NAME UnixLinkUnderWine
 add_executable(settings_win_tests program/settings_win_test.cpp)
 target_link_libraries(settings_win_tests PRIVATE program windows_test_output GTest::gtest_main)
 gtest_discover_tests(settings_win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+
+# The Win32 view on a display: Xvfb and a prefix of their own (cmake/wine-window-run.sh.in),
+# one at a time, as they share that prefix.
+add_executable(win32_view_tests windows/win32_view_test.cpp)
+target_link_libraries(win32_view_tests PRIVATE win32_view GTest::gtest_main)
+add_test(NAME Win32View COMMAND ${CMAKE_BINARY_DIR}/wine-window-run.sh $<TARGET_FILE:win32_view_tests>)
+# The real program: its window's title, and a second start that ends at once.
+add_test(NAME EditorWindowStarts
+  COMMAND ${CMAKE_BINARY_DIR}/wine-window-run.sh -- bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/window_start_test.sh
+    $<TARGET_FILE:tolvane95-edit>)
+set_tests_properties(Win32View EditorWindowStarts PROPERTIES
+  RESOURCE_LOCK wine-window-prefix TIMEOUT 300 SKIP_RETURN_CODE 77)

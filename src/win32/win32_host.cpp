@@ -1,0 +1,52 @@
+#include "win32/win32_host.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "app/form.h"
+#include "platform/application.h"
+#include "platform/windows_text.h"
+#include "win32/main_window.h"
+
+void Win32Host::Initialise(TApplication& application) {
+  INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
+  application.SetMessageBoxRunner(&messageBoxes_);
+  application.SetFileDialogRunner(&fileDialogs_);
+}
+
+std::vector<std::string> Utf8CommandLineArguments(const wchar_t* commandLine) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** argv = CommandLineToArgvW(commandLine, &count);
+  if (!argv) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(WideToUtf8(argv[i]));
+  LocalFree(argv);
+  return arguments;
+}
+
+std::vector<std::string> Win32Host::Arguments() const {
+  return Utf8CommandLineArguments(GetCommandLineW());
+}
+
+void Win32Host::PumpUntilClosed(const MainWindow& window) {
+  MSG message;
+  while (!window.Form().Closed() && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (IsDialogMessageW(window.Handle(), &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void Win32Host::RunMessageLoop(TForm1& form, const std::function<void()>& whenShown) {
+  MainWindow window(form);
+  messageBoxes_.SetOwner(window.Handle());
+  fileDialogs_.SetOwner(window.Handle());
+  window.ShowCentred();
+  // From inside the loop, so that a message box it shows has the visible window as owner.
+  if (whenShown && !form.Closed()) window.PostTask(whenShown);
+  if (!form.Closed()) PumpUntilClosed(window);
+  messageBoxes_.SetOwner(nullptr);
+  fileDialogs_.SetOwner(nullptr);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// Hosts the editor in Win32: the common controls, the real message boxes and file dialogs, and
+// the window's message loop.
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "win32/dialog_runners.h"
+
+class MainWindow;
+
+class Win32Host : public EditorHost {
+ public:
+  // The application object handed to Initialise uses the host's runners: it must not outlive it.
+  Win32Host() = default;
+
+  void Initialise(TApplication& application) override;
+  // The arguments after the program's name, from Windows' UTF-16 command line, in UTF-8 as the
+  // program takes file names everywhere.
+  std::vector<std::string> Arguments() const override;
+  void RunMessageLoop(TForm1& form, const std::function<void()>& whenShown) override;
+
+  // Runs the loop until the form has closed: Tab and the dialog keys go between the boxes.
+  static void PumpUntilClosed(const MainWindow& window);
+
+ private:
+  Win32MessageBoxRunner messageBoxes_;
+  Win32FileDialogRunner fileDialogs_;
+};
+
+// The arguments after the program's name on a UTF-16 command line, each in UTF-8. A lone
+// surrogate (a name no code page holds) becomes U+FFFD, which no file name then matches.
+std::vector<std::string> Utf8CommandLineArguments(const wchar_t* commandLine);
