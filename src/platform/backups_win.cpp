@@ -10,6 +10,7 @@
 #include "platform/backup_stamps.h"
 #include "platform/backups.h"
 #include "platform/folders.h"
+#include "platform/system_library_win.h"
 #include "platform/windows_text.h"
 
 // The backups on Windows: %LOCALAPPDATA%\tolvane95-edit\backups, the folder Windows gives each
@@ -29,10 +30,16 @@ std::wstring LocalAppData() {
   if (length > 0 && length < 32768 && IsAbsolute(std::wstring_view(buffer, length))) {
     return std::wstring(buffer, length);
   }
+  // shell32 and ole32 are loaded only here, not at every start.
+  static const auto knownFolder =
+      SystemFunction<decltype(SHGetKnownFolderPath)>(L"shell32.dll", "SHGetKnownFolderPath");
+  static const auto taskMemFree =
+      SystemFunction<decltype(CoTaskMemFree)>(L"ole32.dll", "CoTaskMemFree");
+  if (knownFolder == nullptr || taskMemFree == nullptr) return {};
   wchar_t* known = nullptr;
   std::wstring folder;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known))) folder = known;
-  CoTaskMemFree(known);
+  if (SUCCEEDED(knownFolder(FOLDERID_LocalAppData, 0, nullptr, &known))) folder = known;
+  taskMemFree(known);
   return folder;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/system_library_win.h"
 #include "platform/windows_text.h"
 #include "win32/text.h"
 
@@ -44,9 +45,13 @@ std::optional<AnsiString> Win32FileDialogRunner::Run(const FileDialogRequest& re
   dialog.nMaxFile = static_cast<DWORD>(file.size());
   dialog.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
   dialog.Flags = Flags();
-  const BOOL chosen =
-      request.kind == FileDialogKind::Save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
-  if (!chosen) return std::nullopt;
+  // comdlg32 is loaded when a dialog is first shown, not at every start.
+  static const auto open =
+      SystemFunction<decltype(GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
+  static const auto save =
+      SystemFunction<decltype(GetSaveFileNameW)>(L"comdlg32.dll", "GetSaveFileNameW");
+  const auto run = request.kind == FileDialogKind::Save ? save : open;
+  if (run == nullptr || !run(&dialog)) return std::nullopt;
   // As on Linux: a character code page 932 cannot hold exactly becomes '?', and the path then
   // fails to open with the command's own message instead of naming a look-alike file.
   return PathToCp932(WideToUtf8(file.data()));

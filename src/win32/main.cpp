@@ -20,7 +20,7 @@ void ShowText(const std::string& text, UINT icon) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  const std::vector<std::string> arguments = Utf8CommandLineArguments(GetCommandLineW());
+  const std::vector<std::string> arguments = Utf8ProgramArguments();
   // Before the lock: the usage text needs no window of the editor's.
   std::vector<const char*> argv{"tolvane95-edit"};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());

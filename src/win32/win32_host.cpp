@@ -1,7 +1,7 @@
 #include "win32/win32_host.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
+#include <stdlib.h>
 
 #include "app/form.h"
 #include "platform/application.h"
@@ -16,19 +16,16 @@ void Win32Host::Initialise(TApplication& application) {
   application.SetFileDialogRunner(&fileDialogs_);
 }
 
-std::vector<std::string> Utf8CommandLineArguments(const wchar_t* commandLine) {
-  std::vector<std::string> arguments;
-  int count = 0;
-  wchar_t** argv = CommandLineToArgvW(commandLine, &count);
-  if (!argv) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(WideToUtf8(argv[i]));
-  LocalFree(argv);
-  return arguments;
+std::vector<std::string> Utf8Arguments(int count, const wchar_t* const* arguments) {
+  std::vector<std::string> result;
+  for (int i = 1; i < count && arguments[i] != nullptr; ++i)
+    result.push_back(WideToUtf8(arguments[i]));
+  return result;
 }
 
-std::vector<std::string> Win32Host::Arguments() const {
-  return Utf8CommandLineArguments(GetCommandLineW());
-}
+std::vector<std::string> Utf8ProgramArguments() { return Utf8Arguments(__argc, __wargv); }
+
+std::vector<std::string> Win32Host::Arguments() const { return Utf8ProgramArguments(); }
 
 void Win32Host::PumpUntilClosed(const MainWindow& window) {
   MSG message;

@@ -33,6 +33,8 @@ class Win32Host : public EditorHost {
   Win32FileDialogRunner fileDialogs_;
 };
 
-// The arguments after the program's name on a UTF-16 command line, each in UTF-8. A lone
-// surrogate (a name no code page holds) becomes U+FFFD, which no file name then matches.
-std::vector<std::string> Utf8CommandLineArguments(const wchar_t* commandLine);
+// The arguments after the program's name (`arguments[0]`), each in UTF-8. A lone surrogate (a
+// name no code page holds) becomes U+FFFD, which no file name then matches.
+std::vector<std::string> Utf8Arguments(int count, const wchar_t* const* arguments);
+// The program's own, as the C runtime split its UTF-16 command line (no shell32 to load).
+std::vector<std::string> Utf8ProgramArguments();

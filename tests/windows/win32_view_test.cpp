@@ -394,11 +394,14 @@ TEST(Win32Dialogs, FilterAndFlags) {
 }
 
 TEST(Win32Host, ArgumentsFromTheWideCommandLineInUtf8) {
-  const std::vector<std::string> arguments =
-      Utf8CommandLineArguments(Wide("edit.exe \"C:\\セーブ\\Flag01\" x").c_str());
-  ASSERT_EQ(arguments.size(), 2u);
+  const std::wstring path = Wide("C:\\セーブ\\Flag01");
+  const wchar_t lone[] = {L'a', static_cast<wchar_t>(0xD800), L'\0'};
+  const wchar_t* const argv[] = {L"edit.exe", path.c_str(), L"x", lone, nullptr};
+  const std::vector<std::string> arguments = Utf8Arguments(4, argv);
+  ASSERT_EQ(arguments.size(), 3u);
   EXPECT_EQ(arguments[0], "C:\\セーブ\\Flag01");
   EXPECT_EQ(arguments[1], "x");
+  EXPECT_EQ(arguments[2], "a\uFFFD");
 }
 
 }  // namespace
