@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 runs=${1:-15}
 build=build/windows
 
-bash scripts/setup.sh windows
+bash scripts/setup.sh windows >/dev/null
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc)"
 
@@ -47,7 +47,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wineserver" -w
 fi
 # One server for every run, started before the first: neither program pays for it.
-"$wineserver" -p
+"$wineserver" -p || true  # 2: one runs already
 "$wine" cmd /c exit >/dev/null 2>&1 || true
 
 # One start: prints "<ms to first paint> <max RSS in KiB>".

@@ -32,8 +32,10 @@ std::wstring WindowText(HWND hwnd) {
 
 void ControlView::Create(const wchar_t* windowClass, DWORD style, DWORD exStyle, HWND parent,
                          int id) {
-  hwnd_ = CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | style, base_.Left(), base_.Top(),
-                          base_.Width(), base_.Height(), parent,
+  // Visible from the start where the control is: one step less per control at start-up.
+  const DWORD visible = base_.Visible() ? WS_VISIBLE : 0;
+  hwnd_ = CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | visible | style, base_.Left(),
+                          base_.Top(), base_.Width(), base_.Height(), parent,
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                           GetModuleHandleW(nullptr), nullptr);
   watch_ = base_.StateChanged.Connect([this] { Refresh(); });
@@ -51,7 +53,8 @@ void ControlView::PlaceAndStyle() {
   PlaceAt(base_.Left(), base_.Top(), base_.Width(), base_.Height());
   if (HFONT font = Font(); font != shownFont_) {
     shownFont_ = font;
-    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    // A window not on screen yet is painted whole when it is shown.
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), IsWindowVisible(hwnd_));
   }
   const bool visible = base_.Visible();
   if (((GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0) != visible) {
@@ -103,7 +106,10 @@ void EditView::Refresh() {
 
 void EditView::ApplyImeMode() {
   if (imeShown_ == control_.ImeMode()) return;
+  const bool first = !imeShown_.has_value();
   imeShown_ = control_.ImeMode();
+  // A new box has the default input context already.
+  if (first && *imeShown_ != TImeMode::Disable) return;
   // A numeric box has no input method at all; the others take the system's default.
   if (*imeShown_ == TImeMode::Disable) {
     ImmAssociateContextEx(hwnd_, nullptr, 0);
@@ -397,7 +403,8 @@ void StatusBarView::Refresh() {
     Place(client.right, client.bottom);
   }
   if (HFONT font = Font(); reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)) != font) {
-    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    // A window not on screen yet is painted whole when it is shown.
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), IsWindowVisible(hwnd_));
   }
   ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE);
   const std::wstring text = ToWide(control_.SimpleText());
