@@ -21,6 +21,7 @@ add_executable(platform_tests
   platform/registry_win_test.cpp
   platform/wine_win_test.cpp
   platform/instance_lock_win_test.cpp
+  platform/paths_win_test.cpp
 )
 target_link_libraries(platform_tests PRIVATE platform test_dialogs windows_test_output GTest::gtest_main)
 # Discovered when CTest starts, not while building: Wine then runs only for tests.
