@@ -44,3 +44,9 @@ add_test(NAME UnixLinkUnderWine
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/platform/unix_link_under_wine_test.sh
     ${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:tolvane95-save> ${CMAKE_SOURCE_DIR}/samples/Flag01
     ${CMAKE_CURRENT_BINARY_DIR}/unix-link-test ${WINE_PREFIX})
+
+# What Windows reads from each program's .exe before running it: Windows' own DLLs only, a
+# well-formed manifest, the version and the icon.
+add_test(NAME ProgramFile.tolvane95-save
+  COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/windows/program_file_test.py ${CMAKE_OBJDUMP}
+    $<TARGET_FILE:tolvane95-save> ${PROJECT_VERSION})
