@@ -50,3 +50,12 @@ add_test(NAME UnixLinkUnderWine
 add_test(NAME ProgramFile.tolvane95-save
   COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/windows/program_file_test.py ${CMAKE_OBJDUMP}
     $<TARGET_FILE:tolvane95-save> ${PROJECT_VERSION})
+
+# The Linux program and this one, given the same files and commands, print the same and write the
+# same bytes. scripts/test-windows.sh builds the Linux one with the nogui preset first.
+set(LINUX_SAVE_PROGRAM ${CMAKE_SOURCE_DIR}/build/nogui/src/cli/tolvane95-save CACHE FILEPATH
+  "The Linux tolvane95-save that the Windows one must agree with")
+add_test(NAME LinuxAndWindowsProgramsAgree
+  COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/windows/agreement_test.py ${LINUX_SAVE_PROGRAM}
+    ${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:tolvane95-save> ${CMAKE_SOURCE_DIR}/samples
+    ${WINE_PREFIX} ${CMAKE_CURRENT_BINARY_DIR}/agreement)
