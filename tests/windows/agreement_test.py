@@ -19,6 +19,7 @@ from pathlib import Path
 
 FLAG01 = "Flag01"
 FLAG08 = "Flag08"
+FULL = "/dev/full"
 
 
 def samples_with(samples, extra):
@@ -81,6 +82,9 @@ def cases(samples):
                                                          "w\u301cd/Flag01"]),
         ("usage", plain, ["frobnicate"]),
         ("help", plain, ["--help"]),
+        # Standard output on a full disk: the command's work is done or not, and the code says so.
+        ("show-output-full", plain, ["show", FLAG01, "--json"], FULL),
+        ("set-output-full", plain, ["set", FLAG01, "money=500"], FULL),
     ]
 
 
@@ -96,9 +100,12 @@ def contents(folder):
     return {str(p.relative_to(folder)): p.read_bytes() for p in sorted(folder.rglob("*")) if p.is_file()}
 
 
-def run(command, folder, env):
-    done = subprocess.run(command, cwd=folder, env=env, capture_output=True, timeout=120)
-    return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
+def run(command, folder, env, stdout_to=None):
+    with open(stdout_to or os.devnull, "wb") as sink:
+        done = subprocess.run(command, cwd=folder, env=env, stdout=sink if stdout_to else subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=120)
+    out = done.stdout.decode("utf-8", "replace") if done.stdout is not None else ""
+    return done.returncode, out, done.stderr.decode("utf-8", "replace")
 
 
 def spelled(text, folder_forms):
@@ -133,13 +140,13 @@ def main():
     env.pop("DISPLAY", None)
     failed = 0
     all_cases = cases(samples)
-    for name, make, args in all_cases:
+    for name, make, args, *stdout_to in all_cases:
         linux_folder, windows_folder = work / name, drive_c / name
         files = make()
         lay_out(linux_folder, files)
         lay_out(windows_folder, files)
-        lx = run([linux] + args, linux_folder, env)
-        wx = run([wine_run, windows] + args, windows_folder, env)
+        lx = run([linux] + args, linux_folder, env, *stdout_to)
+        wx = run([wine_run, windows] + args, windows_folder, env, *stdout_to)
         linux_forms = [(str(linux_folder.resolve()), "<folder>")]
         lx = (lx[0], spelled(lx[1], linux_forms), spelled(lx[2], linux_forms))
         wforms = windows_forms(name, [a for a in args if not a.startswith("-") and "=" not in a])
