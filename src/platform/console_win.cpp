@@ -30,8 +30,9 @@ HANDLE ConsoleOf(DWORD which) {
 
 std::streambuf* RedirectedBuffer(DWORD which) {
   FILE* file = which == STD_ERROR_HANDLE ? stderr : stdout;
-  // Text mode would write "\r\n" for each line feed: scripts and files get Linux's bytes.
-  _setmode(_fileno(file), _O_BINARY);
+  // Text mode would write "\r\n" for each line feed: scripts and files get Linux's bytes. A
+  // stream the program was started without has no descriptor to set.
+  if (_fileno(file) >= 0) _setmode(_fileno(file), _O_BINARY);
   return (which == STD_ERROR_HANDLE ? std::cerr : std::cout).rdbuf();
 }
 
