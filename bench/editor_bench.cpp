@@ -72,12 +72,11 @@ struct Editor {
     setenv("XDG_CONFIG_HOME", (memoryFolder / "config").c_str(), 1);
     setenv("XDG_STATE_HOME", (memoryFolder / "state").c_str(), 1);
     setenv("WINEPREFIX", (memoryFolder / "wine").c_str(), 1);
-    Application = &application;
+    application.SetPlaces(Places::FromEnvironment());
     application.SetMessageBoxRunner(&boxes);
-    TFileDialog::SetRunner(&dialogs);
+    application.SetFileDialogRunner(&dialogs);
     dialogs.recordRequests = false;  // timed loops run them without end
-    form = std::make_unique<TForm1>();
-    Form1 = form.get();
+    form = std::make_unique<TForm1>(application);
     savePath = (memoryFolder / "Flag01").string();
     Write(savePath, SampleSave());
   }

@@ -42,10 +42,9 @@ int32_t ReferenceClamp(const std::string& text, int32_t low, int32_t high, size_
 
 struct Harness {
   Harness() : folder(fuzz::MakeScratchFolder()) {
-    Application = &application;
+    application.SetPlaces(Places::Under(folder));
     application.SetMessageBoxRunner(&boxes);
-    form = std::make_unique<TForm1>();
-    Form1 = form.get();
+    form = std::make_unique<TForm1>(application);
   }
   std::string folder;
   TApplication application;

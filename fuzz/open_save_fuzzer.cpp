@@ -59,12 +59,11 @@ struct Harness {
     outPath = folder + "/Flag02";
     againPath = folder + "/Flag03";
     baselinePath = folder + "/baseline";
-    Application = &application;
+    application.SetPlaces(Places::Under(folder));
     application.SetMessageBoxRunner(&boxes);
-    TFileDialog::SetRunner(&dialogs);
+    application.SetFileDialogRunner(&dialogs);
     dialogs.recordRequests = false;  // the run never ends
-    form = std::make_unique<TForm1>();
-    Form1 = form.get();
+    form = std::make_unique<TForm1>(application);
 
     // A save with every field in range: each run starts from it held, as after a user's open.
     std::vector<uint8_t> baseline(8192);

@@ -49,6 +49,11 @@ add_test(NAME UnixLinkUnderWine
     ${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:tolvane95-save> ${CMAKE_SOURCE_DIR}/samples/Flag01
     ${CMAKE_CURRENT_BINARY_DIR}/unix-link-test ${WINE_PREFIX})
 
+# The window's settings in the real registry, across a restart of the form.
+add_executable(settings_win_tests program/settings_win_test.cpp)
+target_link_libraries(settings_win_tests PRIVATE program windows_test_output GTest::gtest_main)
+gtest_discover_tests(settings_win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+
 # What Windows reads from each program's .exe before running it: Windows' own DLLs only, a
 # well-formed manifest, the version and the icon.
 add_test(NAME ProgramFile.tolvane95-save
@@ -67,7 +72,7 @@ add_test(NAME LinuxAndWindowsProgramsAgree
 # The form's and the command line's tests, the same files as on Linux where they need no POSIX.
 # Left out, as files: program/fault_injection_test.cpp, program/flag_file_test.cpp (fork,
 # setrlimit, /dev/full, FIFOs), program/settings_test.cpp (the Linux settings store and the Wine
-# prefix's system.reg; the registry has registry_win_test.cpp) and cli/cli_test.cpp (POSIX shells
+# prefix's system.reg; the registry has settings_win_test.cpp) and cli/cli_test.cpp (POSIX shells
 # and processes, and paths spelled the Linux way; the agreement test above runs the Windows
 # program against the Linux one instead).
 add_library(program_test_support STATIC program/support.cpp program/support.h)

@@ -57,7 +57,7 @@ void TForm1::RewriteFlagFile(uint8_t value) {
   FileHandle file = FileHandle::OpenExisting(path, true);
   const std::optional<uint32_t> size = file.IsOpen() ? file.Size() : std::nullopt;
   if (!size) {
-    ShowFileError(kCannotOpen);
+    ShowFileError(Application(), kCannotOpen);
     return;
   }
 
@@ -68,12 +68,12 @@ void TForm1::RewriteFlagFile(uint8_t value) {
 
   // Too short to hold every flag, or far too large to be the flag file: not read at all.
   if (*size < kFlagFileMinSize || *size > kMaxGameFileSize) {
-    ShowFileError(kNotFlagFile);
+    ShowFileError(Application(), kNotFlagFile);
     return;
   }
   FileContents contents = file.ReadAll(kMaxGameFileSize);
   if (contents.status != FileContents::Status::Ok) {
-    ShowFileError(kCannotWrite);
+    ShowFileError(Application(), kCannotWrite);
     return;
   }
   std::vector<uint8_t>& buffer = contents.bytes;
@@ -81,12 +81,12 @@ void TForm1::RewriteFlagFile(uint8_t value) {
   // Only the game's flag file carries its marker; a save picked by mistake would lose 2776
   // of its bytes without a word, so it is refused like a file too short.
   if (buffer.size() < kFlagFileMinSize || !IsFlagFile(buffer)) {
-    ShowFileError(kNotFlagFile);
+    ShowFileError(Application(), kNotFlagFile);
     return;
   }
 
   if (!BackUp(parts ? parts->name : path, buffer)) {
-    ShowFileError(kCannotBackUp);
+    ShowFileError(Application(), kCannotBackUp);
     return;
   }
 
@@ -97,8 +97,8 @@ void TForm1::RewriteFlagFile(uint8_t value) {
   const bool written = file.ReplaceContents(buffer);
   file.Close();
   if (!written) {
-    ShowFileError(kCannotWrite);
+    ShowFileError(Application(), kCannotWrite);
     return;
   }
-  Application->MessageBox(Sjis(kDone), Sjis(kDoneTitle), kMbOk);
+  Application().MessageBox(Sjis(kDone), Sjis(kDoneTitle), kMbOk);
 }

@@ -6,8 +6,6 @@
 #include "platform/cp932.h"
 #include "resources/layout.h"
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 // The field table: the rule of each of the 23 pairs, in the order of TForm1::FieldPairs().
@@ -24,7 +22,8 @@ constexpr std::array<PairRule, kFieldPairCount> kFieldRules = [] {
 
 }  // namespace
 
-TForm1::TForm1(FormSettings settings) : settings_(settings) {
+TForm1::TForm1(TApplication& application, FormSettings settings)
+    : TForm(application), settings_(settings) {
   ApplyLayout();
   BindEvents();
   SaveFileName.clear();
@@ -91,32 +90,41 @@ void TForm1::ApplyLayout() {
   }
 }
 
+// The form's own handlers, connected before anything else can watch the events.
 void TForm1::BindEvents() {
-  OnCreate = [this](TObject* sender) { OnFormCreate(sender); };
-  OnResize = [this](TObject* sender) { OnFormResize(sender); };
-  OnClose = [this](TObject* sender, TCloseAction& action) { OnFormClose(sender, action); };
+  const auto bind = [this](TNotifyEvent& event, void (TForm1::*handler)(TObject*)) {
+    handlers_.push_back(
+        event.Connect([this, handler](TObject* sender) { (this->*handler)(sender); }));
+  };
+  bind(OnCreate, &TForm1::OnFormCreate);
+  bind(OnResize, &TForm1::OnFormResize);
+  handlers_.push_back(OnClose.Connect(
+      [this](TObject* sender, TCloseAction& action) { OnFormClose(sender, action); }));
 
-  OpenCommand.OnClick = [this](TObject* sender) { OnOpen(sender); };
-  SaveAsCommand.OnClick = [this](TObject* sender) { OnSaveAs(sender); };
-  ExitCommand.OnClick = [this](TObject* sender) { OnExit(sender); };
-  SmallFontCommand.OnClick = [this](TObject* sender) { OnSmallFont(sender); };
-  LargeFontCommand.OnClick = [this](TObject* sender) { OnLargeFont(sender); };
-  EnableAllCommand.OnClick = [this](TObject* sender) { OnEnableAll(sender); };
-  ClearAllCommand.OnClick = [this](TObject* sender) { OnClearAll(sender); };
-  AboutCommand.OnClick = [this](TObject* sender) { OnAbout(sender); };
+  bind(OpenCommand.OnClick, &TForm1::OnOpen);
+  bind(SaveAsCommand.OnClick, &TForm1::OnSaveAs);
+  bind(ExitCommand.OnClick, &TForm1::OnExit);
+  bind(SmallFontCommand.OnClick, &TForm1::OnSmallFont);
+  bind(LargeFontCommand.OnClick, &TForm1::OnLargeFont);
+  bind(EnableAllCommand.OnClick, &TForm1::OnEnableAll);
+  bind(ClearAllCommand.OnClick, &TForm1::OnClearAll);
+  bind(AboutCommand.OnClick, &TForm1::OnAbout);
 
   const std::array<FieldPair*, kFieldPairCount> pairs = FieldPairs();
   for (size_t i = 0; i < pairs.size(); ++i) {
     FieldPair* pair = pairs[i];
     pair->Rule = kFieldRules[i];
-    pair->Spin.OnClick = [this, pair](TObject*, TUDBtnType) { OnSpinnerStep(*pair); };
-    pair->Edit.OnChange = [this, pair](TObject*) { OnTextChanged(*pair); };
+    handlers_.push_back(
+        pair->Spin.OnClick.Connect([this, pair](TObject*, TUDBtnType) { OnSpinnerStep(*pair); }));
+    handlers_.push_back(
+        pair->Edit.OnChange.Connect([this, pair](TObject*) { OnTextChanged(*pair); }));
   }
   // The name box has no rule of its own: it runs the money pair's.
-  NameEdit.OnChange = [this](TObject*) { OnTextChanged(Money); };
+  handlers_.push_back(NameEdit.OnChange.Connect([this](TObject*) { OnTextChanged(Money); }));
 
   for (size_t c = 0; c < CategoryButtons.size(); ++c) {
-    CategoryButtons[c].OnClick = [this, c](TObject*) { OnCategory(static_cast<int16_t>(c)); };
+    handlers_.push_back(CategoryButtons[c].OnClick.Connect(
+        [this, c](TObject*) { OnCategory(static_cast<int16_t>(c)); }));
   }
 }
 
@@ -129,7 +137,7 @@ std::array<FieldPair*, kFieldPairCount> TForm1::FieldPairs() {
   return pairs;
 }
 
-void TForm1::ShowStatusHint(TObject*) { StatusBar.SetSimpleText(Application->Hint()); }
+void TForm1::ShowStatusHint(TObject*) { StatusBar.SetSimpleText(Application().Hint()); }
 
 void TForm1::OnExit(TObject*) {
   const bool imageHeld = SaveAsCommand.Enabled();
@@ -147,5 +155,5 @@ void TForm1::OnAbout(TObject*) {
       "           Version 0.05a\n"
       "\n"
       "     Copyright (C) 1997 Pelmora. All rights reserved.");
-  Application->MessageBox(kText, "Tolvane for Windows95", kMbOk);
+  Application().MessageBox(kText, "Tolvane for Windows95", kMbOk);
 }

@@ -57,7 +57,8 @@ std::array<T, N> NumberedControls(TForm* owner, const std::string& stem) {
 
 class TForm1 : public TForm {
  public:
-  explicit TForm1(FormSettings settings = FormSettings::Stored);
+  // Settings, message boxes and file dialogs come from `application`, which must outlive the form.
+  explicit TForm1(TApplication& application, FormSettings settings = FormSettings::Stored);
   ~TForm1() override;
 
   // The date, the clock and the money.
@@ -162,7 +163,8 @@ class TForm1 : public TForm {
   void BindEvents();
 
   FormSettings settings_;
+  // The form's handlers on its controls' events, and its watch on the application's hint;
+  // they end with the form.
+  std::vector<Connection> handlers_;
+  Connection hintWatch_;
 };
-
-// The one main window of the process.
-extern TForm1* Form1;

@@ -3,7 +3,7 @@
 #include "platform/application.h"
 #include "platform/cp932.h"
 
-void ShowFileError(const char* utf8Text) {
+void ShowFileError(TApplication& application, const char* utf8Text) {
   static const AnsiString kTitle = Sjis("エラー");
-  Application->MessageBox(Sjis(utf8Text), kTitle, kMbIconExclamation);
+  application.MessageBox(Sjis(utf8Text), kTitle, kMbIconExclamation);
 }

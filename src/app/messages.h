@@ -1,7 +1,7 @@
 #pragma once
 
 // What the file commands tell the user when they stop. Texts are UTF-8 here; ShowFileError
-// converts and shows one under the error title with the exclamation icon.
+// converts and shows one through `application` under the error title with the exclamation icon.
 inline constexpr const char* kCannotOpen = "ファイルが開けません";
 inline constexpr const char* kCannotWrite = "ファイルに書き込めません";
 inline constexpr const char* kNoSaveData = "データの入ったセーブファイルではありません";
@@ -10,4 +10,5 @@ inline constexpr const char* kNotFlagFile = "フラグファイルではあり�
 // Every file is copied aside before it is changed; without the copy nothing is changed.
 inline constexpr const char* kCannotBackUp = "バックアップを作成できません";
 
-void ShowFileError(const char* utf8Text);
+class TApplication;
+void ShowFileError(TApplication& application, const char* utf8Text);

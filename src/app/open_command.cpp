@@ -36,18 +36,18 @@ void TForm1::OnOpen(TObject*) {
   file.Close();
   if (contents.status == FileContents::Status::TooLarge) {
     // Far larger than any save: not read at all.
-    ShowFileError(kNoSaveData);
+    ShowFileError(Application(), kNoSaveData);
     return;
   }
   if (contents.status != FileContents::Status::Ok) {
-    ShowFileError(kCannotOpen);
+    ShowFileError(Application(), kCannotOpen);
     return;
   }
   std::vector<uint8_t>& bytes = contents.bytes;
 
   if (IsFlagFile(bytes)) {
     ApplyPathSplit(path, SaveFolder, SaveFileName);
-    ShowFileError(kNoSaveData);
+    ShowFileError(Application(), kNoSaveData);
     SaveAsCommand.SetEnabled(false);
     Image.Release();
     // No image is left for the category buttons to read or write until the next open.
@@ -56,7 +56,7 @@ void TForm1::OnOpen(TObject*) {
     return;
   }
   if (!SaveImage::CanHold(bytes.size())) {
-    ShowFileError(kNoSaveData);
+    ShowFileError(Application(), kNoSaveData);
     return;
   }
 

@@ -33,7 +33,7 @@ void TForm1::OnSaveAs(TObject*) {
 
   FileHandle file = FileHandle::OpenExisting(path, /*writeThrough=*/true);
   if (!file.IsOpen()) {
-    ShowFileError(kCannotOpen);
+    ShowFileError(Application(), kCannotOpen);
     return;
   }
   const std::optional<PathParts> parts = SplitPath(path);
@@ -42,7 +42,7 @@ void TForm1::OnSaveAs(TObject*) {
     SaveFileName = parts->name;
   }
   if (IsFlagFileName(parts ? parts->name : path)) {
-    ShowFileError(kNotSaveFile);
+    ShowFileError(Application(), kNotSaveFile);
     return;
   }
 
@@ -51,20 +51,20 @@ void TForm1::OnSaveAs(TObject*) {
   // save is read at all.
   FileContents target = file.ReadAll(kMaxGameFileSize);
   if (target.status == FileContents::Status::Ok && IsFlagFile(target.bytes)) {
-    ShowFileError(kNotSaveFile);
+    ShowFileError(Application(), kNotSaveFile);
     return;
   }
   if (target.status == FileContents::Status::TooLarge) {
-    ShowFileError(kNotSaveFile);
+    ShowFileError(Application(), kNotSaveFile);
     return;
   }
   if (target.status != FileContents::Status::Ok) {
-    ShowFileError(kCannotOpen);
+    ShowFileError(Application(), kCannotOpen);
     return;
   }
 
   if (!BackUp(parts ? parts->name : path, target.bytes)) {
-    ShowFileError(kCannotBackUp);
+    ShowFileError(Application(), kCannotBackUp);
     return;
   }
 
@@ -74,7 +74,7 @@ void TForm1::OnSaveAs(TObject*) {
     before = Image;
     if (target.bytes.size() < Image.Size()) target.bytes.resize(Image.Size());
   } catch (const std::bad_alloc&) {
-    ShowFileError(kCannotWrite);
+    ShowFileError(Application(), kCannotWrite);
     return;
   }
 
@@ -96,6 +96,6 @@ void TForm1::OnSaveAs(TObject*) {
   file.Close();
   if (!written) {
     Image = std::move(before);
-    ShowFileError(kCannotWrite);
+    ShowFileError(Application(), kCannotWrite);
   }
 }

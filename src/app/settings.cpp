@@ -57,13 +57,14 @@ std::optional<AnsiString> ReadFolderText(const RegistryKey& key, std::string_vie
 
 // The first folder on a first start: the game's own folder, as this machine sees it. Empty
 // when the game is not installed in the Wine prefix or its folder has no Linux form.
-AnsiString GameFolder() {
+AnsiString GameFolder(const Places& places) {
   RegistryKey gameKey;
-  RegistryKey::Open(RegistryRoot::LocalMachine, AnsiString(kGameKey), kKeyAllAccess, gameKey);
+  RegistryKey::Open(places, RegistryRoot::LocalMachine, AnsiString(kGameKey), kKeyAllAccess,
+                    gameKey);
   const std::optional<AnsiString> windowsPath = ReadFolderText(gameKey, kGamePathValue);
   gameKey.Close();
   if (!windowsPath) return {};
-  std::optional<AnsiString> folder = WinePathToNative(*windowsPath);
+  std::optional<AnsiString> folder = WinePathToNative(*windowsPath, places.winePrefix);
   if (!folder || folder->empty()) return {};
   // The conversion ends without a separator except at the file system's root.
   if (folder->back() != kPathSeparator) folder->push_back(kPathSeparator);
@@ -72,9 +73,10 @@ AnsiString GameFolder() {
 
 // The stored mode and folder; on a first start the game's folder.
 void ReadSettings(TForm1& form, TObject* sender) {
+  const Places& places = form.Application().GetPlaces();
   RegistryKey key;
-  if (RegistryKey::Open(RegistryRoot::CurrentUser, AnsiString(kEditorKey), kKeyAllAccess, key) ==
-      kErrorSuccess) {
+  if (RegistryKey::Open(places, RegistryRoot::CurrentUser, AnsiString(kEditorKey), kKeyAllAccess,
+                        key) == kErrorSuccess) {
     // A value that is missing or not four bytes says nothing; the layout's Small Font stays.
     const uint32_t mode = ReadFontSize(key).value_or(kSmallFontMode);
     if (mode == kSmallFontMode) {
@@ -87,7 +89,7 @@ void ReadSettings(TForm1& form, TObject* sender) {
     // First start: the layout marks Small Font; the settings come into being at the first close.
     form.SetWidth(kSmallWidth);
     form.SetHeight(kSmallHeight);
-    form.SaveFolder = GameFolder();
+    form.SaveFolder = GameFolder(places);
   }
   key.Close();
 }
@@ -107,7 +109,9 @@ void TForm1::OnFormCreate(TObject* sender) {
     SetWidth(kSmallWidth);
     SetHeight(kSmallHeight);
   }
-  Application->OnHint = [this](TObject* hintSender) { ShowStatusHint(hintSender); };
+  // The status bar shows the hint of the menu entry the user is on, for as long as the form lives.
+  hintWatch_ =
+      Application().OnHint.Connect([this](TObject* hintSender) { ShowStatusHint(hintSender); });
 }
 
 void TForm1::OnSmallFont(TObject*) {
@@ -147,7 +151,8 @@ void TForm1::OnFormClose(TObject*, TCloseAction&) {
 
   try {
     RegistryKey key;
-    RegistryKey::Create(RegistryRoot::CurrentUser, AnsiString(kEditorKey), kKeyAllAccess, key);
+    RegistryKey::Create(Application().GetPlaces(), RegistryRoot::CurrentUser,
+                        AnsiString(kEditorKey), kKeyAllAccess, key);
     key.Set(AnsiString(kFontSizeValue), kRegDword, modeBytes.data(), kFontSizeBytes);
     // The text and its terminating NUL.
     key.Set(AnsiString(kFolderValue), kRegSz, SaveFolder.c_str(),

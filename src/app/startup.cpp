@@ -33,12 +33,14 @@ class AnsweredOnce : public FileDialogRunner {
 // Puts the runner installed before back however the command ends.
 class RunnerRestorer {
  public:
-  explicit RunnerRestorer(FileDialogRunner* runner) : runner_(runner) {}
-  ~RunnerRestorer() { TFileDialog::SetRunner(runner_); }
+  explicit RunnerRestorer(TApplication& application)
+      : application_(application), runner_(application.FileDialogs()) {}
+  ~RunnerRestorer() { application_.SetFileDialogRunner(runner_); }
   RunnerRestorer(const RunnerRestorer&) = delete;
   RunnerRestorer& operator=(const RunnerRestorer&) = delete;
 
  private:
+  TApplication& application_;
   FileDialogRunner* runner_;
 };
 
@@ -74,21 +76,20 @@ bool AsksForHelp(int argc, const char* const* argv) {
 }
 
 void OpenFromCommandLine(TForm1& form, const std::string& argument) {
-  FileDialogRunner* const installed = TFileDialog::Runner();
-  RunnerRestorer restore(installed);
-  AnsweredOnce answer(DialogPath(argument), installed);
-  TFileDialog::SetRunner(&answer);
+  TApplication& application = form.Application();
+  RunnerRestorer restore(application);
+  AnsweredOnce answer(DialogPath(argument), application.FileDialogs());
+  application.SetFileDialogRunner(&answer);
   form.OpenCommand.UserClick();
 }
 
 int RunEditor(EditorHost& host) { return RunEditor(host, std::cerr); }
 
 int RunEditor(EditorHost& host, std::ostream& err) {
+  TApplication application(Places::FromEnvironment());
   // Taking the lock is one atomic step, so two starts at the same moment cannot both run.
-  if (!AcquireInstanceLock(kInstanceLockName)) return 0;
+  if (!AcquireInstanceLock(kInstanceLockName, application.GetPlaces())) return 0;
 
-  TApplication application;
-  Application = &application;
   int exitCode = 0;
   try {
     host.Initialise(application);
@@ -99,20 +100,16 @@ int RunEditor(EditorHost& host, std::ostream& err) {
       exitCode = arguments.help && arguments.error.empty() ? 0 : 2;
     } else {
       application.SetTitle(Sjis("Tolvane for Windows95 エディタ"));
-      TForm1 form;
-      Form1 = &form;
+      TForm1 form(application);
       form.Show();
       std::function<void()> whenShown;
       if (arguments.file) {
         whenShown = [&form, file = *arguments.file] { OpenFromCommandLine(form, file); };
       }
       host.RunMessageLoop(form, whenShown);
-      Form1 = nullptr;
     }
   } catch (const std::exception& e) {
-    Form1 = nullptr;
     application.ShowException(e);
   }
-  Application = nullptr;
   return exitCode;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "app/messages.h"
 #include "cli/editor_fields.h"
 #include "cli/json_output.h"
 #include "cli/line_text.h"
@@ -24,7 +25,6 @@
 #include "platform/hex.h"
 #include "platform/paths.h"
 #include "savefile/backup.h"
-#include "app/messages.h"
 #include "savefile/save_layout.h"
 
 namespace {
@@ -67,23 +67,6 @@ class CommandLineDialogs : public FileDialogRunner {
   std::optional<AnsiString> answer_;
 };
 
-// The globals the form and its controls reach for, put back however the session ends.
-class GlobalsGuard {
- public:
-  GlobalsGuard() : application_(Application), form_(Form1) {}
-  ~GlobalsGuard() {
-    Form1 = form_;
-    TFileDialog::SetRunner(nullptr);
-    Application = application_;
-  }
-  GlobalsGuard(const GlobalsGuard&) = delete;
-  GlobalsGuard& operator=(const GlobalsGuard&) = delete;
-
- private:
-  TApplication* application_;
-  TForm1* form_;
-};
-
 // The editor's window with no display: the application object, the dialogs answered from the
 // command line and the message boxes on standard error. The single-instance lock is not
 // taken, and the window's settings and the Wine prefix are neither read nor written.
@@ -92,14 +75,8 @@ class EditorSession {
   explicit EditorSession(std::ostream& err) : boxes_(err) {
     application_.SetTitle(Sjis("Tolvane for Windows95 エディタ"));
     application_.SetMessageBoxRunner(&boxes_);
-    Application = &application_;
-    TFileDialog::SetRunner(&dialogs_);
-    form_ = std::make_unique<TForm1>(FormSettings::None);
-    Form1 = form_.get();
-  }
-  ~EditorSession() {
-    Form1 = nullptr;
-    form_.reset();
+    application_.SetFileDialogRunner(&dialogs_);
+    form_ = std::make_unique<TForm1>(application_, FormSettings::None);
   }
   EditorSession(const EditorSession&) = delete;
   EditorSession& operator=(const EditorSession&) = delete;
@@ -129,7 +106,6 @@ class EditorSession {
   }
 
  private:
-  GlobalsGuard globals_;  // first: restored last
   TApplication application_;
   StderrMessageBoxes boxes_;
   CommandLineDialogs dialogs_;

@@ -24,5 +24,5 @@ constexpr int kExitDiffTrouble = 2;
 // the editor's message boxes and the command line's own complaints to `err`, all in UTF-8.
 // Flushes both streams before it returns; when the command did its work but either stream
 // failed, the answer is kExitOutput.
-// Sets the process's Application and Form1 while it runs and clears them before returning.
+// Builds its own application object and form; several may run side by side.
 int RunSaveCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

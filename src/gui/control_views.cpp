@@ -99,7 +99,7 @@ EditBox::EditBox(TMaskEdit& control, QWidget* parent) : QLineEdit(parent), contr
   // No maxLength of Qt's own: the program writes texts longer than the user may type.
   setValidator(new Cp932Validator(this));
   connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { UserEdited(text); });
-  control_.SetPeer(this);
+  watch_ = control_.StateChanged.Connect([this] { Refresh(); });
   Refresh();
 }
 
@@ -195,7 +195,7 @@ SpinnerView::SpinnerView(TUpDown& control, QWidget* parent)
   setUp(down_, Qt::DownArrow, TUDBtnType::Prev);
   up_->setAccessibleName(QStringLiteral("増やす"));
   down_->setAccessibleName(QStringLiteral("減らす"));
-  control_.SetPeer(this);
+  watch_ = control_.StateChanged.Connect([this] { Refresh(); });
   Refresh();
 }
 
@@ -212,7 +212,7 @@ LabelView::LabelView(TLabel& control, QWidget* parent) : QLabel(parent), control
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setFocusPolicy(Qt::NoFocus);
-  control_.SetPeer(this);
+  watch_ = control_.StateChanged.Connect([this] { Refresh(); });
   Refresh();
 }
 
@@ -239,7 +239,7 @@ void LabelView::Refresh() {
 ShapeView::ShapeView(TShape& control, QWidget* parent) : QWidget(parent), control_(control) {
   setObjectName(QString::fromStdString(control.Name()));
   setFocusPolicy(Qt::NoFocus);
-  control_.SetPeer(this);
+  watch_ = control_.StateChanged.Connect([this] { Refresh(); });
   Refresh();
 }
 
@@ -265,7 +265,7 @@ SpeedButtonView::SpeedButtonView(TSpeedButton& control, QWidget* parent)
     // Qt toggled the look by itself; show what the group really holds.
     Refresh();
   });
-  control_.SetPeer(this);
+  watch_ = control_.StateChanged.Connect([this] { Refresh(); });
   Refresh();
 }
 
@@ -283,7 +283,7 @@ StatusBarView::StatusBarView(TStatusBar& control, QWidget* parent)
   setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   setIndent(2);
   setFocusPolicy(Qt::NoFocus);
-  control_.SetPeer(this);
+  watch_ = control_.StateChanged.Connect([this] { Refresh(); });
   Refresh();
 }
 

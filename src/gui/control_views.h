@@ -1,7 +1,8 @@
 #pragma once
 
-// One Qt widget per headless control. Each mirrors its control through the control's peer
-// and hands user input back to the control; none of them decides anything itself.
+// One Qt widget per headless control. Each mirrors its control, redrawing on the control's
+// StateChanged for as long as both live, and hands user input back to the control; none of
+// them decides anything itself.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,11 +29,11 @@ class Cp932Validator : public QValidator {
   EditBox* box_;
 };
 
-class EditBox : public QLineEdit, public Peer {
+class EditBox : public QLineEdit {
  public:
   EditBox(TMaskEdit& control, QWidget* parent);
   TMaskEdit& Control() const { return control_; }
-  void Refresh() override;
+  void Refresh();
 
   // The bytes the edit box would hold if the user turned its text into `proposed`. The parts
   // the user left alone keep their exact bytes, even where they are not valid code page 932
@@ -52,6 +53,7 @@ class EditBox : public QLineEdit, public Peer {
   void UserEdited(const QString& text);
 
   TMaskEdit& control_;
+  Connection watch_;
   AnsiString shownBytes_;
   QString shownText_;
   std::vector<Segment> segments_;
@@ -59,26 +61,27 @@ class EditBox : public QLineEdit, public Peer {
 
 // Assistive technology sees a spin button (as Windows shows its up-down control) with two
 // buttons, 増やす and 減らす; its name is the one of the field it steps.
-class SpinnerView : public QWidget, public Peer {
+class SpinnerView : public QWidget {
  public:
   SpinnerView(TUpDown& control, QWidget* parent);
   QToolButton* UpButton() const { return up_; }
   QToolButton* DownButton() const { return down_; }
-  void Refresh() override;
+  void Refresh();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   TUpDown& control_;
+  Connection watch_;
   QToolButton* up_;
   QToolButton* down_;
 };
 
-class LabelView : public QLabel, public Peer {
+class LabelView : public QLabel {
  public:
   LabelView(TLabel& control, QWidget* parent);
-  void Refresh() override;
+  void Refresh();
 
   // Assistive technology names `widget` after this label's caption, and keeps doing so as the
   // caption changes; `whileEmpty` names it while the caption is empty.
@@ -90,41 +93,45 @@ class LabelView : public QLabel, public Peer {
     QString whileEmpty;
   };
   TLabel& control_;
+  Connection watch_;
   std::vector<Named> named_;
 };
 
-class ShapeView : public QWidget, public Peer {
+class ShapeView : public QWidget {
  public:
   ShapeView(TShape& control, QWidget* parent);
-  void Refresh() override;
+  void Refresh();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   TShape& control_;
+  Connection watch_;
 };
 
-class SpeedButtonView : public QToolButton, public Peer {
+class SpeedButtonView : public QToolButton {
  public:
   SpeedButtonView(TSpeedButton& control, QWidget* parent);
-  void Refresh() override;
+  void Refresh();
 
  private:
   TSpeedButton& control_;
+  Connection watch_;
 };
 
 // A status bar in simple mode: one text across the bottom edge of the client area. Assistive
 // technology sees a status bar whose name is the text it shows.
-class StatusBarView : public QLabel, public Peer {
+class StatusBarView : public QLabel {
  public:
   StatusBarView(TStatusBar& control, QWidget* parent);
-  void Refresh() override;
+  void Refresh();
   // Puts the bar on the bottom edge of a client area of this size.
   void Place(QSize clientSize);
 
  private:
   TStatusBar& control_;
+  Connection watch_;
 };
 
 // Gives the views their role for assistive technology where Qt's own would mislead: the

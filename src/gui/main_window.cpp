@@ -24,17 +24,16 @@ class MainWindow::Client : public QWidget {
 };
 
 // Mirrors one menu entry: caption (with its '&' access key), enabled state, check mark.
-class MainWindow::MenuItemView : public Peer {
+class MainWindow::MenuItemView {
  public:
   MenuItemView(TMenuItem& item, QAction& action) : item_(item), action_(action) {
     // Only the entries that carry check marks get Qt's check box; the others stay plain.
     action_.setCheckable(item_.GroupIndex() != 0 || item_.Checked());
-    item_.SetPeer(this);
+    watch_ = item_.StateChanged.Connect([this] { Refresh(); });
     Refresh();
   }
-  ~MenuItemView() override { item_.SetPeer(nullptr); }
 
-  void Refresh() override {
+  void Refresh() {
     action_.setText(ToQString(item_.Caption()));
     action_.setEnabled(item_.Enabled());
     if (item_.Checked()) action_.setCheckable(true);
@@ -44,6 +43,7 @@ class MainWindow::MenuItemView : public Peer {
  private:
   TMenuItem& item_;
   QAction& action_;
+  Connection watch_;
 };
 
 MainWindow::MainWindow(TForm& form) : form_(form) {
@@ -58,18 +58,11 @@ MainWindow::MainWindow(TForm& form) : form_(form) {
   BuildControls();
   NameFields();
   BuildMenu();
-  form_.SetPeer(this);
+  formWatch_ = form_.StateChanged.Connect([this] { Refresh(); });
   Refresh();
 }
 
-MainWindow::~MainWindow() {
-  form_.SetPeer(nullptr);
-  // The controls outlive their widgets (the form is destroyed after the loop).
-  for (TControl* control : form_.Controls()) {
-    if (widgets_.contains(control)) control->SetPeer(nullptr);
-  }
-  menuViews_.clear();
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildControls() {
   std::vector<EditBox*> edits;
@@ -206,9 +199,8 @@ void MainWindow::AddMenuItem(TMenuItem* item, QAction* action, QMenu* menu) {
 }
 
 void MainWindow::ShowHintOf(QAction* action) {
-  if (!Application) return;
   const TMenuItem* item = action ? items_.value(action) : nullptr;
-  Application->SetHint(item ? item->Hint() : AnsiString());
+  form_.Application().SetHint(item ? item->Hint() : AnsiString());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -274,7 +266,7 @@ void MainWindow::ApplySize() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (!form_.Closed()) DispatchEvent([this] { form_.Close(); });
+  if (!form_.Closed()) form_.Dispatch([this] { form_.Close(); });
   if (form_.Closed()) {
     event->accept();
   } else {
@@ -288,7 +280,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   // A size from outside (a window manager, the user): the form decides what comes of it.
   const QSize outer = frameGeometry().size();
   if (outer != QSize(form_.Width(), form_.Height())) {
-    DispatchEvent([this, outer] { form_.UserResized(outer.width(), outer.height()); });
+    form_.UserResized(outer.width(), outer.height());
   }
   ApplySize();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The main window: a Qt view of the headless form. It makes one widget per control at the
-// layout's place, a menu bar from the form's menu, and keeps them in step through the peers.
+// layout's place, a menu bar from the form's menu, and keeps them in step with the form.
 
 #include <QAction>
 #include <QHash>
@@ -17,7 +17,7 @@
 
 class StatusBarView;
 
-class MainWindow : public QMainWindow, public Peer {
+class MainWindow : public QMainWindow {
  public:
   explicit MainWindow(TForm& form);
   ~MainWindow() override;
@@ -27,12 +27,13 @@ class MainWindow : public QMainWindow, public Peer {
   // Called once when the form has closed (by itself or through the close button).
   void SetOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
 
+  TForm& Form() const { return form_; }
   QWidget* WidgetFor(const TControl* control) const;
   QAction* ActionFor(const TMenuItem* item) const;
   QMenu* MenuFor(const TMenuItem* item) const;
   QWidget* ClientArea() const;
 
-  void Refresh() override;
+  void Refresh();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -54,6 +55,7 @@ class MainWindow : public QMainWindow, public Peer {
   void ApplySize();
 
   TForm& form_;
+  Connection formWatch_;
   Client* client_ = nullptr;
   StatusBarView* statusBar_ = nullptr;
   QHash<const TControl*, QWidget*> widgets_;

@@ -11,10 +11,7 @@
 
 QtHost::QtHost(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 
-QtHost::~QtHost() {
-  TFileDialog::SetRunner(nullptr);
-  if (application_ && Application == application_) application_->SetMessageBoxRunner(nullptr);
-}
+QtHost::~QtHost() = default;
 
 void QtHost::Initialise(TApplication& application) {
   qtApplication_ = std::make_unique<QApplication>(argc_, argv_);
@@ -25,9 +22,8 @@ void QtHost::Initialise(TApplication& application) {
   InstallFontSubstitutions();
   QApplication::setFont(WindowFont());
 
-  application_ = &application;
   application.SetMessageBoxRunner(&messageBoxes_);
-  TFileDialog::SetRunner(&fileDialogs_);
+  application.SetFileDialogRunner(&fileDialogs_);
 }
 
 std::vector<std::string> QtHost::Arguments() const {

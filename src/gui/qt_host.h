@@ -15,6 +15,7 @@
 class QtHost : public EditorHost {
  public:
   // argc and argv must outlive the host, as QApplication asks.
+  // The application object handed to Initialise uses the host's runners: it must not outlive it.
   QtHost(int& argc, char** argv);
   ~QtHost() override;
 
@@ -29,5 +30,4 @@ class QtHost : public EditorHost {
   std::unique_ptr<QApplication> qtApplication_;
   QtMessageBoxRunner messageBoxes_;
   QtFileDialogRunner fileDialogs_;
-  TApplication* application_ = nullptr;
 };

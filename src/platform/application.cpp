@@ -1,11 +1,9 @@
 #include "platform/application.h"
 
-TApplication* Application = nullptr;
-
 void TApplication::SetHint(const AnsiString& hint) {
   if (hint == hint_) return;
   hint_ = hint;
-  if (OnHint) OnHint(this);
+  OnHint(this);
 }
 
 int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
@@ -21,13 +19,5 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
     handler();
   } catch (const std::exception& e) {
     ShowException(e);
-  }
-}
-
-void DispatchEvent(const std::function<void()>& handler) {
-  if (Application) {
-    Application->Dispatch(handler);
-  } else {
-    handler();
   }
 }

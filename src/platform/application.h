@@ -2,9 +2,12 @@
 
 #include <exception>
 #include <functional>
+#include <utility>
 
 #include "platform/ansi_string.h"
 #include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/places.h"
 
 // Message-box flags as the Windows API spells them.
 constexpr unsigned kMbOk = 0x00;
@@ -20,9 +23,16 @@ class MessageBoxRunner {
   virtual int Show(const AnsiString& text, const AnsiString& caption, unsigned flags) = 0;
 };
 
-// The application object: title, current hint, message boxes, the exception display.
+// The application object: title, current hint, message boxes and file dialogs, the exception
+// display, and the places the program keeps its settings and lock in. The entry point (or a
+// test) makes one and hands it to the forms it creates; several can live side by side.
 class TApplication : public TObject {
  public:
+  TApplication() = default;
+  explicit TApplication(Places places) : places_(std::move(places)) {}
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
   const AnsiString& Title() const { return title_; }
   void SetTitle(const AnsiString& title) { title_ = title; }
 
@@ -31,9 +41,16 @@ class TApplication : public TObject {
   void SetHint(const AnsiString& hint);
   TNotifyEvent OnHint;
 
+  const Places& GetPlaces() const { return places_; }
+  void SetPlaces(Places places) { places_ = std::move(places); }
+
   void SetMessageBoxRunner(MessageBoxRunner* runner) { runner_ = runner; }
   // With no runner the box is answered with OK at once (nothing can be shown).
   int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags);
+
+  // Who answers the file dialogs of this application's forms; none: every dialog is cancelled.
+  void SetFileDialogRunner(FileDialogRunner* runner) { fileDialogs_ = runner; }
+  FileDialogRunner* FileDialogs() const { return fileDialogs_; }
 
   // The standard exception display: the message with a full stop, the title, stop icon, OK.
   void ShowException(const std::exception& e);
@@ -44,12 +61,7 @@ class TApplication : public TObject {
  private:
   AnsiString title_;
   AnsiString hint_;
+  Places places_;
   MessageBoxRunner* runner_ = nullptr;
+  FileDialogRunner* fileDialogs_ = nullptr;
 };
-
-// The one application object of the process, set up by the entry point (or a test).
-extern TApplication* Application;
-
-// Hands a handler out as the message loop does: through Application->Dispatch when there is
-// an application object, straight otherwise.
-void DispatchEvent(const std::function<void()>& handler);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/application.h"
 #include "platform/forms.h"
 
 TControl::TControl(TForm* owner, std::string name) : owner_(owner), name_(std::move(name)) {
@@ -16,19 +15,12 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   top_ = top;
   width_ = width;
   height_ = height;
-  Changed();
+  StateChanged();
 }
 
-void TControl::SetVisible(bool visible) {
-  if (visible == visible_) return;
-  visible_ = visible;
-  Changed();
-}
+void TControl::SetVisible(bool visible) { Assign(visible_, visible); }
 
-void TControl::SetFont(const TFont& font) {
-  font_ = font;
-  Changed();
-}
+void TControl::SetFont(const TFont& font) { Assign(font_, font); }
 
 bool TControl::Focused() const { return owner_ && owner_->ActiveControl() == this; }
 
@@ -36,15 +28,16 @@ void TControl::SetFocus() {
   if (owner_ && CanFocus()) owner_->SetActiveControl(this);
 }
 
-void TControl::Changed() {
-  if (peer_) peer_->Refresh();
+void TControl::DispatchUserEvent(const std::function<void()>& handler) {
+  if (owner_) {
+    owner_->Dispatch(handler);
+  } else {
+    handler();
+  }
 }
 
 void TMaskEdit::SetText(const AnsiString& text) {
-  if (text == text_) return;
-  text_ = text;
-  Changed();
-  if (OnChange) OnChange(this);
+  if (Assign(text_, text)) OnChange(this);
 }
 
 bool TMaskEdit::AcceptsTyped(const AnsiString& text) const {
@@ -53,86 +46,55 @@ bool TMaskEdit::AcceptsTyped(const AnsiString& text) const {
 }
 
 void TMaskEdit::UserSetText(const AnsiString& text) {
-  DispatchEvent([&] { SetText(text); });
+  DispatchUserEvent([&] { SetText(text); });
 }
 
 void TUpDown::SetPosition(int position) {
   const auto held = static_cast<int16_t>(std::clamp<int>(position, min_, std::max(min_, max_)));
-  if (held == position_) return;
-  position_ = held;
-  Changed();
+  Assign(position_, held);
 }
 
 void TUpDown::UserStep(TUDBtnType button) {
   const int step = button == TUDBtnType::Next ? increment_ : -increment_;
-  const int target = std::clamp<int>(position_ + step, min_, std::max(min_, max_));
-  if (target == position_) return;
-  position_ = static_cast<int16_t>(target);
-  Changed();
-  if (!OnClick) return;
-  DispatchEvent([&] { OnClick(this, button); });
+  const auto target =
+      static_cast<int16_t>(std::clamp<int>(position_ + step, min_, std::max(min_, max_)));
+  if (!Assign(position_, target)) return;
+  DispatchUserEvent([&] { OnClick(this, button); });
 }
 
-void TLabel::SetCaption(const AnsiString& caption) {
-  if (caption == caption_) return;
-  caption_ = caption;
-  Changed();
-}
+void TLabel::SetCaption(const AnsiString& caption) { Assign(caption_, caption); }
 
-void TStatusBar::SetSimpleText(const AnsiString& text) {
-  if (text == simpleText_) return;
-  simpleText_ = text;
-  Changed();
-}
+void TStatusBar::SetSimpleText(const AnsiString& text) { Assign(simpleText_, text); }
 
-void TSpeedButton::SetCaption(const AnsiString& caption) {
-  caption_ = caption;
-  Changed();
-}
+void TSpeedButton::SetCaption(const AnsiString& caption) { Assign(caption_, caption); }
 
 void TSpeedButton::SetDown(bool down) {
   if (down && groupIndex_ != 0 && Owner()) {
     for (TControl* control : Owner()->Controls()) {
       auto* other = dynamic_cast<TSpeedButton*>(control);
-      if (other && other != this && other->groupIndex_ == groupIndex_ && other->down_) {
-        other->down_ = false;
-        other->Changed();
+      if (other && other != this && other->groupIndex_ == groupIndex_) {
+        other->Assign(other->down_, false);
       }
     }
   }
   // A button outside any group never stays down.
-  const bool held = down && groupIndex_ != 0;
-  if (held == down_) return;
-  down_ = held;
-  Changed();
+  Assign(down_, down && groupIndex_ != 0);
 }
 
 void TSpeedButton::UserClick() {
   SetDown(true);
-  if (!OnClick) return;
-  DispatchEvent([&] { OnClick(this); });
+  DispatchUserEvent([&] { OnClick(this); });
 }
 
 TMenuItem::TMenuItem(TForm* owner, std::string name) : owner_(owner), name_(std::move(name)) {
   if (owner_) owner_->Register(this);
 }
 
-void TMenuItem::SetCaption(const AnsiString& caption) {
-  caption_ = caption;
-  Changed();
-}
+void TMenuItem::SetCaption(const AnsiString& caption) { Assign(caption_, caption); }
 
-void TMenuItem::SetEnabled(bool enabled) {
-  if (enabled == enabled_) return;
-  enabled_ = enabled;
-  Changed();
-}
+void TMenuItem::SetEnabled(bool enabled) { Assign(enabled_, enabled); }
 
-void TMenuItem::SetChecked(bool checked) {
-  if (checked == checked_) return;
-  checked_ = checked;
-  Changed();
-}
+void TMenuItem::SetChecked(bool checked) { Assign(checked_, checked); }
 
 void TMenuItem::Add(TMenuItem* item) {
   item->parent_ = this;
@@ -140,12 +102,12 @@ void TMenuItem::Add(TMenuItem* item) {
 }
 
 void TMenuItem::UserClick() {
-  if (!enabled_ || !OnClick) return;
-  DispatchEvent([&] { OnClick(this); });
-}
-
-void TMenuItem::Changed() {
-  if (peer_) peer_->Refresh();
+  if (!enabled_) return;
+  if (owner_) {
+    owner_->Dispatch([&] { OnClick(this); });
+  } else {
+    OnClick(this);
+  }
 }
 
 TMainMenu::TMainMenu(TForm*, std::string name) : name_(std::move(name)) {}

@@ -1,9 +1,10 @@
 #pragma once
 
 // Headless stand-ins for the old UI library's controls. Each one owns its state and raises
-// its events synchronously, the way the form's handlers expect; a view (Qt window, command
-// line, test) watches a control through its peer and feeds user input in through the
-// User...() entry points.
+// its events synchronously, the way the form's handlers expect. A view (Qt window, Win32
+// window, command line, test) connects to a control's StateChanged to redraw it and feeds user
+// input in through the User...() entry points. Every property goes through one setter path:
+// held to its range, nothing when unchanged, then StateChanged.
 
 #include <cstdint>
 #include <functional>
@@ -11,18 +12,14 @@
 #include <vector>
 
 #include "platform/ansi_string.h"
+#include "platform/signal.h"
 
 class TForm;
 class TObject;
 
-using TNotifyEvent = std::function<void(TObject* sender)>;
-
-// "Something changed, look again." At most one per control.
-class Peer {
- public:
-  virtual ~Peer() = default;
-  virtual void Refresh() = 0;
-};
+// An event as the old library raises it, with the form's handler connected first and any
+// number of watchers after it.
+using TNotifyEvent = Signal<TObject* /*sender*/>;
 
 class TObject {
  public:
@@ -35,9 +32,10 @@ struct TFont {
   AnsiString Name;  // empty: the owner form's font
   int Height = 0;   // character height in pixels; 0: the owner form's
   TFontStyle Style = TFontStyle::Regular;
+  bool operator==(const TFont&) const = default;
 };
 
-// Everything that sits on the form: name, bounds, visibility, font, peer.
+// Everything that sits on the form: name, bounds, visibility, font.
 class TControl : public TObject {
  public:
   TControl(TForm* owner, std::string name);
@@ -64,11 +62,21 @@ class TControl : public TObject {
   bool Focused() const;
   void SetFocus();
 
-  void SetPeer(Peer* peer) { peer_ = peer; }
-  Peer* GetPeer() const { return peer_; }
+  // Something a view shows has changed: look again.
+  Signal<> StateChanged;
 
  protected:
-  void Changed();
+  // The one setter path: nothing when unchanged, else store and tell the views.
+  template <typename T>
+  bool Assign(T& field, const T& value) {
+    if (field == value) return false;
+    field = value;
+    StateChanged();
+    return true;
+  }
+  // Hands a user's action to its handlers as the message loop does: an exception is shown by
+  // the owner form's application.
+  void DispatchUserEvent(const std::function<void()>& handler);
 
  private:
   TForm* owner_;
@@ -76,7 +84,6 @@ class TControl : public TObject {
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   bool visible_ = true;
   TFont font_;
-  Peer* peer_ = nullptr;
 };
 
 enum class TImeMode { DontCare, Disable, Open };
@@ -93,7 +100,7 @@ class TMaskEdit : public TControl {
 
   // Limit for what the user types or pastes, in bytes; 0 means none.
   int MaxLength() const { return maxLength_; }
-  void SetMaxLength(int maxLength) { maxLength_ = maxLength; }
+  void SetMaxLength(int maxLength) { Assign(maxLength_, maxLength); }
   // Whether the user may turn the current text into `text` by typing or pasting: within
   // MaxLength, or no longer than before (deleting from a longer text is always allowed).
   bool AcceptsTyped(const AnsiString& text) const;
@@ -102,9 +109,9 @@ class TMaskEdit : public TControl {
   void UserSetText(const AnsiString& text);
 
   TImeMode ImeMode() const { return imeMode_; }
-  void SetImeMode(TImeMode mode) { imeMode_ = mode; }
+  void SetImeMode(TImeMode mode) { Assign(imeMode_, mode); }
   int TabOrder() const { return tabOrder_; }
-  void SetTabOrder(int order) { tabOrder_ = order; }
+  void SetTabOrder(int order) { Assign(tabOrder_, order); }
   bool CanFocus() const override { return true; }
 
   TNotifyEvent OnChange;
@@ -128,9 +135,9 @@ class TUpDown : public TControl {
   int Increment() const { return increment_; }
   int16_t Position() const { return position_; }
   // Changing the range leaves the position where it is.
-  void SetMin(int16_t min) { min_ = min; }
-  void SetMax(int16_t max) { max_ = max; }
-  void SetIncrement(int increment) { increment_ = increment; }
+  void SetMin(int16_t min) { Assign(min_, min); }
+  void SetMax(int16_t max) { Assign(max_, max); }
+  void SetIncrement(int increment) { Assign(increment_, increment); }
   // A position from code is held at the nearer end of Min..Max and raises nothing.
   void SetPosition(int position);
 
@@ -138,7 +145,7 @@ class TUpDown : public TControl {
   // stops at Min or Max, and raises OnClick only when the position moved.
   void UserStep(TUDBtnType button);
 
-  std::function<void(TObject* sender, TUDBtnType button)> OnClick;
+  Signal<TObject* /*sender*/, TUDBtnType /*button*/> OnClick;
 
  private:
   int16_t min_ = 0, max_ = 100;
@@ -152,10 +159,10 @@ class TLabel : public TControl {
   const AnsiString& Caption() const { return caption_; }
   void SetCaption(const AnsiString& caption);
   bool AutoSize() const { return autoSize_; }
-  void SetAutoSize(bool autoSize) { autoSize_ = autoSize; }
+  void SetAutoSize(bool autoSize) { Assign(autoSize_, autoSize); }
   // Painted in the window's own (button-face) colour rather than transparent.
   bool Opaque() const { return opaque_; }
-  void SetOpaque(bool opaque) { opaque_ = opaque; }
+  void SetOpaque(bool opaque) { Assign(opaque_, opaque); }
 
  private:
   AnsiString caption_;
@@ -186,7 +193,7 @@ class TSpeedButton : public TControl {
   const AnsiString& Caption() const { return caption_; }
   void SetCaption(const AnsiString& caption);
   int GroupIndex() const { return groupIndex_; }
-  void SetGroupIndex(int index) { groupIndex_ = index; }
+  void SetGroupIndex(int index) { Assign(groupIndex_, index); }
   bool Down() const { return down_; }
   // From code: pressing releases the others of the group; no handler runs.
   void SetDown(bool down);
@@ -213,14 +220,14 @@ class TMenuItem : public TObject {
   const AnsiString& Caption() const { return caption_; }
   void SetCaption(const AnsiString& caption);
   const AnsiString& Hint() const { return hint_; }
-  void SetHint(const AnsiString& hint) { hint_ = hint; }
+  void SetHint(const AnsiString& hint) { Assign(hint_, hint); }
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   // A plain check mark: setting it never touches the other items of the group.
   bool Checked() const { return checked_; }
   void SetChecked(bool checked);
   int GroupIndex() const { return groupIndex_; }
-  void SetGroupIndex(int index) { groupIndex_ = index; }
+  void SetGroupIndex(int index) { Assign(groupIndex_, index); }
 
   TMenuItem* Parent() const { return parent_; }
   const std::vector<TMenuItem*>& Items() const { return items_; }
@@ -230,10 +237,16 @@ class TMenuItem : public TObject {
   void UserClick();
 
   TNotifyEvent OnClick;
-  void SetPeer(Peer* peer) { peer_ = peer; }
+  // Something a view shows has changed: look again.
+  Signal<> StateChanged;
 
  private:
-  void Changed();
+  template <typename T>
+  void Assign(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    StateChanged();
+  }
 
   TForm* owner_;
   std::string name_;
@@ -244,7 +257,6 @@ class TMenuItem : public TObject {
   int groupIndex_ = 0;
   TMenuItem* parent_ = nullptr;
   std::vector<TMenuItem*> items_;
-  Peer* peer_ = nullptr;
 };
 
 // The menu bar: its top-level entries.

@@ -1,20 +1,15 @@
 #include "platform/dialogs.h"
 
+#include "platform/application.h"
 #include "platform/forms.h"
 
-namespace {
-FileDialogRunner* runner = nullptr;
-}
-
 TFileDialog::TFileDialog(TForm* owner, std::string name, FileDialogKind kind)
-    : name_(std::move(name)), kind_(kind) {
-  if (owner) owner->Register(this);
+    : owner_(owner), name_(std::move(name)), kind_(kind) {
+  if (owner_) owner_->Register(this);
 }
-
-void TFileDialog::SetRunner(FileDialogRunner* r) { runner = r; }
-FileDialogRunner* TFileDialog::Runner() { return runner; }
 
 bool TFileDialog::Execute() {
+  FileDialogRunner* const runner = owner_ ? owner_->Application().FileDialogs() : nullptr;
   if (!runner) return false;
   const std::optional<AnsiString> chosen =
       runner->Run(FileDialogRequest{kind_, filter_, initialDir_, fileName_});

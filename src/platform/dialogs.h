@@ -7,6 +7,8 @@
 #include "platform/ansi_string.h"
 #include "platform/controls.h"
 
+class TForm;
+
 enum class FileDialogKind { Open, Save };
 
 // What a file dialog is asked to show.
@@ -41,14 +43,12 @@ class TFileDialog : public TObject {
   const AnsiString& FileName() const { return fileName_; }
   void SetFileName(const AnsiString& name) { fileName_ = name; }
 
-  // Shows the dialog; true when a file was chosen (FileName then holds its full path).
+  // Shows the dialog through the owner's application; true when a file was chosen (FileName
+  // then holds its full path).
   bool Execute();
 
-  // Shared by every dialog of the process.
-  static void SetRunner(FileDialogRunner* runner);
-  static FileDialogRunner* Runner();
-
  private:
+  TForm* owner_;
   std::string name_;
   FileDialogKind kind_;
   AnsiString filter_;

@@ -4,27 +4,29 @@
 
 #include "platform/application.h"
 
-TForm::TForm() = default;
+TForm::TForm(TApplication& application) : application_(application) {}
+
+void TForm::Dispatch(const std::function<void()>& handler) { application_.Dispatch(handler); }
 
 void TForm::SetCaption(const AnsiString& caption) {
   if (caption == caption_) return;
   caption_ = caption;
-  Changed();
+  StateChanged();
 }
 
 void TForm::SetWidth(int width) { SetSize(width, height_); }
 void TForm::SetHeight(int height) { SetSize(width_, height); }
 
 void TForm::UserResized(int width, int height) {
-  DispatchEvent([&] { SetSize(width, height); });
+  Dispatch([&] { SetSize(width, height); });
 }
 
 void TForm::SetSize(int width, int height) {
   if (width == width_ && height == height_) return;
   width_ = width;
   height_ = height;
-  Changed();
-  if (OnResize) OnResize(this);
+  StateChanged();
+  OnResize(this);
 }
 
 void TForm::StackControls(std::span<const std::string_view> bottomFirst) {
@@ -53,7 +55,7 @@ TMenuItem* TForm::FindMenuItem(const std::string& name) const {
 void TForm::SetActiveControl(TControl* control) {
   if (control == activeControl_) return;
   activeControl_ = control;
-  Changed();
+  StateChanged();
 }
 
 void TForm::UserFocused(TControl* control) {
@@ -64,24 +66,19 @@ void TForm::UserFocused(TControl* control) {
 void TForm::Show() {
   if (visible_) return;
   visible_ = true;
-  Changed();
+  StateChanged();
 }
 
 void TForm::Close() {
   if (closed_) return;
   TCloseAction action = TCloseAction::Free;
-  if (OnClose) OnClose(this, action);
+  OnClose(this, action);
   if (action == TCloseAction::None) return;
   closed_ = true;
   visible_ = false;
-  Changed();
+  StateChanged();
 }
 
 void TForm::DoCreate() {
-  if (!OnCreate) return;
-  DispatchEvent([&] { OnCreate(this); });
-}
-
-void TForm::Changed() {
-  if (peer_) peer_->Refresh();
+  Dispatch([&] { OnCreate(this); });
 }

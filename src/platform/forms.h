@@ -9,15 +9,22 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 
+class TApplication;
+
 enum class TCloseAction { None, Hide, Free, Minimize };
 
 // The form: caption, outer size, the controls it owns, keyboard focus, and the
-// create / resize / close events.
+// create / resize / close events. It belongs to the application object it is made with, which
+// must outlive it.
 class TForm : public TObject {
  public:
-  TForm();
+  explicit TForm(TApplication& application);
   TForm(const TForm&) = delete;
   TForm& operator=(const TForm&) = delete;
+
+  TApplication& Application() const { return application_; }
+  // Runs what the message loop hands to a handler: an exception is shown by the application.
+  void Dispatch(const std::function<void()>& handler);
 
   const AnsiString& Caption() const { return caption_; }
   void SetCaption(const AnsiString& caption);
@@ -61,20 +68,21 @@ class TForm : public TObject {
   void Close();
   bool Closed() const { return closed_; }
 
-  void SetPeer(Peer* peer) { peer_ = peer; }
+  // Something a view shows has changed: look again.
+  Signal<> StateChanged;
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnResize;
-  std::function<void(TObject* sender, TCloseAction& action)> OnClose;
+  Signal<TObject* /*sender*/, TCloseAction& /*action*/> OnClose;
 
  protected:
   // Runs OnCreate; an exception is shown by the application and creation goes on.
   void DoCreate();
 
  private:
-  void Changed();
   void SetSize(int width, int height);
 
+  TApplication& application_;
   AnsiString caption_;
   int width_ = 0, height_ = 0;
   std::vector<TControl*> controls_;
@@ -84,5 +92,4 @@ class TForm : public TObject {
   TControl* activeControl_ = nullptr;
   bool visible_ = false;
   bool closed_ = false;
-  Peer* peer_ = nullptr;
 };

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -19,10 +18,8 @@ bool IsPrivateFolder(const std::string& path) {
 }
 
 // The per-user folder in the temp folder, made on first use.
-std::optional<std::string> TempLockFolder() {
-  const char* temp = getenv("TMPDIR");
-  std::string folder = temp != nullptr && temp[0] == '/' ? temp : "/tmp";
-  folder += "/tolvane95-edit-" + std::to_string(getuid());
+std::optional<std::string> TempLockFolder(const std::string& temp) {
+  const std::string folder = temp + "/tolvane95-edit-" + std::to_string(getuid());
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   // Someone else may have made it first, as a symlink or with their own ownership.
   if (!IsPrivateFolder(folder)) return std::nullopt;
@@ -50,19 +47,18 @@ LockResult LockIn(const std::string& folder, const std::string& fileName) {
 
 }  // namespace
 
-bool AcquireInstanceLock(const std::string& name) {
+bool AcquireInstanceLock(const std::string& name, const Places& places) {
   std::string fileName = name;
   for (char& c : fileName) {
     if (c == '/' || c == '\0') c = '_';  // a mutex name may hold characters a file name cannot
   }
   // A runtime folder that is missing, not ours or not writable must not leave the program
   // unlocked while the temp folder could still hold the lock.
-  if (const char* runtime = getenv("XDG_RUNTIME_DIR");
-      runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime)) {
-    const LockResult result = LockIn(runtime, fileName);
+  if (!places.runtimeFolder.empty() && IsPrivateFolder(places.runtimeFolder)) {
+    const LockResult result = LockIn(places.runtimeFolder, fileName);
     if (result != LockResult::Unusable) return result == LockResult::Acquired;
   }
-  const std::optional<std::string> folder = TempLockFolder();
+  const std::optional<std::string> folder = TempLockFolder(places.tempFolder);
   if (!folder) return true;
   return LockIn(*folder, fileName) != LockResult::HeldElsewhere;
 }

@@ -8,8 +8,8 @@
 
 // The named mutex, taken in one step: CreateMutexW reports when the name was there already, so
 // two starts at the same moment cannot both run. The handle is never closed; the mutex goes
-// when the process ends, however it ends.
-bool AcquireInstanceLock(const std::string& name) {
+// when the process ends, however it ends. A mutex lives in no folder: `places` is not needed.
+bool AcquireInstanceLock(const std::string& name, const Places&) {
   const std::wstring wideName = Cp932ToWideLossy(name);
   const HANDLE mutex = CreateMutexW(nullptr, FALSE, wideName.c_str());
   const DWORD error = GetLastError();

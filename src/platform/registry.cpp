@@ -22,8 +22,6 @@
 namespace {
 
 constexpr std::string_view kStoreHeader = "TOLVANE95-EDIT REGISTRY 1";
-constexpr std::string_view kStoreFolder = "tolvane95-edit";
-constexpr std::string_view kStoreFile = "registry";
 constexpr std::string_view kUnreadableSuffix = ".unreadable";
 
 // Settings files are tiny; anything far larger is not ours.
@@ -59,10 +57,9 @@ bool EndsWithLoneLeadByte(std::string_view s) {
   return false;
 }
 
-std::string StoreFolder() {
-  std::string path = RegistryStorePath();
-  path.resize(path.size() - kStoreFile.size() - 1);
-  return path;
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, std::max<size_t>(slash, 1));
 }
 
 enum class StoreFile {
@@ -133,7 +130,7 @@ bool MoveStoreAside(const std::string& storePath) {
   std::fprintf(stderr, "tolvane95-edit: settings store %s could not be read; moved aside to %s\n",
                storePath.c_str(), asidePath.c_str());
   // The move is made durable before a new store can take the old one's name.
-  if (const int dirFd = open(StoreFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (const int dirFd = open(FolderOf(storePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       dirFd >= 0) {
     fsync(dirFd);
     close(dirFd);
@@ -145,8 +142,7 @@ bool MoveStoreAside(const std::string& storePath) {
 // none we wrote (unknown text, not a regular file, too large) is moved aside when `moveAside`
 // (then read as empty), and is otherwise nullopt, as is one that cannot be read at all: the
 // caller must then not write, so that nothing in it is lost.
-std::optional<RegistryHive> LoadUserStore(bool moveAside) {
-  const std::string path = RegistryStorePath();
+std::optional<RegistryHive> LoadUserStore(const std::string& path, bool moveAside) {
   std::string text;
   switch (ReadStoreFile(path, text)) {
     case StoreFile::Missing:
@@ -191,9 +187,9 @@ bool WriteAll(int fd, std::string_view data) {
 
 // Temp file in the same folder, fsync, rename: a crash or a full disk leaves the old store or
 // the new one, never half a file.
-bool SaveUserStore(const RegistryHive& hive) {
-  if (!MakePrivateFolders(StoreFolder())) return false;
-  const std::optional<std::string> target = StoreTarget(RegistryStorePath());
+bool SaveUserStore(const std::string& path, const RegistryHive& hive) {
+  if (!MakePrivateFolders(FolderOf(path))) return false;
+  const std::optional<std::string> target = StoreTarget(path);
   if (!target) return false;
   const std::string& storePath = *target;
   const std::string folder = storePath.substr(0, storePath.rfind('/'));
@@ -224,7 +220,7 @@ bool IsBelow(std::string_view folded, const std::string& parent) {
 
 // The values of the key `path` (normalized) of the Wine prefix's system.reg, read as a stream
 // that keeps that key alone. nullopt when the key does not exist or the file cannot be read.
-std::optional<RegistryHiveKey> ReadMachineKey(const AnsiString& path) {
+std::optional<RegistryHiveKey> ReadMachineKey(const std::string& prefix, const AnsiString& path) {
   const std::string direct = RegistryHive::Fold(path);
   // A Windows 95 program is 32-bit: in a 64-bit prefix its view of HKLM\Software is
   // Software\Wow6432Node, so that is where its installer wrote.
@@ -253,7 +249,7 @@ std::optional<RegistryHiveKey> ReadMachineKey(const AnsiString& path) {
     belowRedirected = belowRedirected || IsBelow(folded, redirected);
     return false;
   };
-  const std::optional<WineHive> machine = ReadWineRegistryFile(WinePrefix() + "/system.reg", keep);
+  const std::optional<WineHive> machine = ReadWineRegistryFile(prefix + "/system.reg", keep);
   if (!machine) return std::nullopt;
   const auto found = [&](const std::string& folded) {
     const auto key = machine->hive.keys.find(folded);
@@ -435,29 +431,25 @@ std::string FormatRegistryStore(const RegistryHive& hive) {
   return out;
 }
 
-std::string RegistryStorePath() {
-  const char* configHome = getenv("XDG_CONFIG_HOME");
-  std::string folder = configHome != nullptr && configHome[0] == '/' ? std::string(configHome)
-                                                                     : HomeDirectory() + "/.config";
-  return folder + "/" + std::string(kStoreFolder) + "/" + std::string(kStoreFile);
-}
+std::string RegistryStorePath() { return Places::FromEnvironment().settingsStore; }
 
 // Like the Windows calls, these report a failure and never throw: without the memory to read a
 // store, a key is simply not there (and nothing is written).
-long RegistryKey::Open(RegistryRoot root, const AnsiString& subKey, uint32_t access,
-                       RegistryKey& key) {
+long RegistryKey::Open(const Places& places, RegistryRoot root, const AnsiString& subKey,
+                       uint32_t access, RegistryKey& key) {
   key.Close();
   try {
     const AnsiString path = RegistryHive::NormalizePath(subKey);
     if (root == RegistryRoot::LocalMachine) {
-      std::optional<RegistryHiveKey> found = ReadMachineKey(path);
+      std::optional<RegistryHiveKey> found = ReadMachineKey(places.winePrefix, path);
       if (!found) return kErrorFileNotFound;
       key.machineValues_ = *std::move(found);
     } else {
-      const std::optional<RegistryHive> store = LoadUserStore(true);
+      const std::optional<RegistryHive> store = LoadUserStore(places.settingsStore, true);
       if (!store || !store->HasKey(path)) return kErrorFileNotFound;
     }
     key.root_ = root;
+    key.storePath_ = places.settingsStore;
     key.path_ = path;
   } catch (const std::bad_alloc&) {
     key.Close();
@@ -468,19 +460,20 @@ long RegistryKey::Open(RegistryRoot root, const AnsiString& subKey, uint32_t acc
   return kErrorSuccess;
 }
 
-long RegistryKey::Create(RegistryRoot root, const AnsiString& subKey, uint32_t access,
-                         RegistryKey& key) {
+long RegistryKey::Create(const Places& places, RegistryRoot root, const AnsiString& subKey,
+                         uint32_t access, RegistryKey& key) {
   key.Close();
   if (root == RegistryRoot::LocalMachine) return kErrorAccessDenied;
   try {
     const AnsiString path = RegistryHive::NormalizePath(subKey);
-    std::optional<RegistryHive> store = LoadUserStore(true);
+    std::optional<RegistryHive> store = LoadUserStore(places.settingsStore, true);
     if (!store) return kErrorAccessDenied;
     if (!store->HasKey(path)) {
       store->AddKey(path);
-      if (!SaveUserStore(*store)) return kErrorAccessDenied;
+      if (!SaveUserStore(places.settingsStore, *store)) return kErrorAccessDenied;
     }
     key.root_ = root;
+    key.storePath_ = places.settingsStore;
     key.path_ = path;
   } catch (const std::bad_alloc&) {
     key.Close();
@@ -501,7 +494,7 @@ long RegistryKey::Query(const AnsiString& name, uint32_t* type, void* data, uint
       const auto found = machineValues_.values.find(RegistryHive::Fold(name));
       if (found != machineValues_.values.end()) value = &found->second;
     } else {
-      store = LoadUserStore(false);
+      store = LoadUserStore(storePath_, false);
       const RegistryHiveKey* key = store ? store->FindKey(path_) : nullptr;
       if (key != nullptr) {
         const auto found = key->values.find(RegistryHive::Fold(name));
@@ -528,12 +521,12 @@ long RegistryKey::Set(const AnsiString& name, uint32_t type, const void* data, u
     return kErrorAccessDenied;
   }
   try {
-    std::optional<RegistryHive> store = LoadUserStore(false);
+    std::optional<RegistryHive> store = LoadUserStore(storePath_, false);
     if (!store) return kErrorAccessDenied;
     std::string bytes;
     if (data != nullptr) bytes.assign(static_cast<const char*>(data), size);
     store->SetValue(path_, name, type, std::move(bytes));
-    return SaveUserStore(*store) ? kErrorSuccess : kErrorAccessDenied;
+    return SaveUserStore(storePath_, *store) ? kErrorSuccess : kErrorAccessDenied;
   } catch (const std::bad_alloc&) {
     return kErrorNotEnoughMemory;
   }
@@ -541,6 +534,7 @@ long RegistryKey::Set(const AnsiString& name, uint32_t type, const void* data, u
 
 void RegistryKey::Close() {
   open_ = false;
+  storePath_.clear();
   path_.clear();
   access_ = 0;
   machineValues_ = RegistryHiveKey{};

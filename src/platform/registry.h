@@ -8,11 +8,12 @@
 #include <utility>
 
 #include "platform/ansi_string.h"
+#include "platform/places.h"
 
 // The stand-in for RegOpenKeyExA / RegQueryValueExA / RegCreateKeyExA / RegSetValueExA /
-// RegCloseKey, with Windows status codes. CurrentUser is the editor's own settings file under
-// $XDG_CONFIG_HOME; LocalMachine is the Wine prefix's system.reg, read only. On Windows both are
-// the real registry (registry_win.cpp), LocalMachine still read only.
+// RegCloseKey, with Windows status codes. CurrentUser is the editor's own settings file
+// (Places::settingsStore); LocalMachine is the Wine prefix's system.reg (Places::winePrefix), read
+// only. On Windows both are the real registry (registry_win.cpp), LocalMachine still read only.
 //
 // The settings file is never written over unless it was read whole. One that is there but is no
 // store (unknown text, not a regular file or a link to none, larger than any store) is renamed to
@@ -74,8 +75,7 @@ struct RegistryHive {
 std::optional<RegistryHive> ParseRegistryStore(std::string_view text);
 std::string FormatRegistryStore(const RegistryHive& hive);
 
-// Where the CurrentUser store lives: $XDG_CONFIG_HOME/tolvane95-edit/registry, with
-// $HOME/.config when XDG_CONFIG_HOME is unset, empty or relative.
+// Where the environment puts the CurrentUser store (Places::FromEnvironment().settingsStore).
 std::string RegistryStorePath();
 
 class RegistryKey {
@@ -84,6 +84,7 @@ class RegistryKey {
   // A moved-from key is closed.
   RegistryKey(RegistryKey&& other) noexcept
       : root_(other.root_),
+        storePath_(std::move(other.storePath_)),
         path_(std::move(other.path_)),
         access_(other.access_),
         open_(std::exchange(other.open_, false)),
@@ -91,6 +92,7 @@ class RegistryKey {
   RegistryKey& operator=(RegistryKey&& other) noexcept {
     if (this != &other) {
       root_ = other.root_;
+      storePath_ = std::move(other.storePath_);
       path_ = std::move(other.path_);
       access_ = other.access_;
       open_ = std::exchange(other.open_, false);
@@ -102,10 +104,11 @@ class RegistryKey {
   RegistryKey& operator=(const RegistryKey&) = delete;
   ~RegistryKey() = default;
 
-  static long Open(RegistryRoot root, const AnsiString& subKey, uint32_t access, RegistryKey& key);
+  static long Open(const Places& places, RegistryRoot root, const AnsiString& subKey,
+                   uint32_t access, RegistryKey& key);
   // Opens or creates; only CurrentUser is writable.
-  static long Create(RegistryRoot root, const AnsiString& subKey, uint32_t access,
-                     RegistryKey& key);
+  static long Create(const Places& places, RegistryRoot root, const AnsiString& subKey,
+                     uint32_t access, RegistryKey& key);
 
   // Like RegQueryValueExA: `size` is the buffer size on entry and the value's size on return. A
   // value larger than the buffer gives kErrorMoreData and copies nothing; a null `data` only
@@ -118,6 +121,7 @@ class RegistryKey {
 
  private:
   RegistryRoot root_ = RegistryRoot::CurrentUser;
+  std::string storePath_;  // the CurrentUser store the key lives in
   AnsiString path_;
   uint32_t access_ = 0;
   bool open_ = false;

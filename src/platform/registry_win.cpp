@@ -60,7 +60,8 @@ long QueryNative(HKEY key, const std::wstring& name, DWORD& type, std::vector<BY
 
 }  // namespace
 
-long RegistryKey::Open(RegistryRoot root, const AnsiString& subKey, uint32_t access,
+// The real registry: no places to look in.
+long RegistryKey::Open(const Places&, RegistryRoot root, const AnsiString& subKey, uint32_t access,
                        RegistryKey& key) {
   key.Close();
   HKEY native = nullptr;
@@ -74,8 +75,8 @@ long RegistryKey::Open(RegistryRoot root, const AnsiString& subKey, uint32_t acc
   return kErrorSuccess;
 }
 
-long RegistryKey::Create(RegistryRoot root, const AnsiString& subKey, uint32_t access,
-                         RegistryKey& key) {
+long RegistryKey::Create(const Places&, RegistryRoot root, const AnsiString& subKey,
+                         uint32_t access, RegistryKey& key) {
   key.Close();
   if (root == RegistryRoot::LocalMachine) return kErrorAccessDenied;
   HKEY native = nullptr;

@@ -18,6 +18,7 @@
 #include "platform/cp932.h"
 #include "platform/folders.h"
 #include "platform/hex.h"
+#include "platform/places.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -455,14 +456,10 @@ std::optional<WineHive> ReadWineRegistryFile(const std::string& path, const Wine
   return result;
 }
 
-std::string WinePrefix() {
-  if (const char* prefix = getenv("WINEPREFIX"); prefix != nullptr && prefix[0] != '\0') {
-    return prefix;
-  }
-  return HomeDirectory() + "/.wine";
-}
+std::string WinePrefix() { return Places::FromEnvironment().winePrefix; }
 
-std::optional<AnsiString> WinePathToNative(const AnsiString& windowsPath) {
+std::optional<AnsiString> WinePathToNative(const AnsiString& windowsPath,
+                                           const std::string& prefix) {
   const std::optional<std::string> utf8 = Cp932ToUtf8Strict(windowsPath);
   if (!utf8 || utf8->find('\0') != std::string::npos || utf8->size() < 3) return std::nullopt;
   const char letter = (*utf8)[0];
@@ -470,7 +467,7 @@ std::optional<AnsiString> WinePathToNative(const AnsiString& windowsPath) {
   if (!isLetter || (*utf8)[1] != ':' || ((*utf8)[2] != '\\' && (*utf8)[2] != '/')) {
     return std::nullopt;
   }
-  const std::string link = WinePrefix() + "/dosdevices/" + AsciiLower(letter) + ":";
+  const std::string link = prefix + "/dosdevices/" + AsciiLower(letter) + ":";
   const std::unique_ptr<char, void (*)(void*)> target(realpath(link.c_str(), nullptr), free);
   if (!target) return std::nullopt;
 

@@ -33,11 +33,13 @@ std::optional<WineHive> ParseWineRegistry(std::string_view text, const WineKeyFi
 // over 1 MiB in all (the few keys a program looks up are far smaller).
 std::optional<WineHive> ReadWineRegistryFile(const std::string& path, const WineKeyFilter& keep);
 
-// $WINEPREFIX, or $HOME/.wine when it is unset or empty.
+// Where the environment puts the prefix (Places::FromEnvironment().winePrefix): $WINEPREFIX, or
+// $HOME/.wine when it is unset or empty.
 std::string WinePrefix();
 
-// "C:\Games\Tolvane" -> the Linux folder behind the prefix's dosdevices/c: link, joined with
+// "C:\Games\Tolvane" -> the Linux folder behind `prefix`'s dosdevices/c: link, joined with
 // '/', no trailing separator. Components that differ only in ASCII letter case from an existing
 // entry take that entry's spelling, as Wine resolves them. nullopt when the path is not of the
 // form X:\..., the drive has no link, or the result has no code page 932 form.
-std::optional<AnsiString> WinePathToNative(const AnsiString& windowsPath);
+std::optional<AnsiString> WinePathToNative(const AnsiString& windowsPath,
+                                           const std::string& prefix);

@@ -5,7 +5,7 @@
 
 // On Windows the game's registry entry already holds a folder of this machine; only the
 // separators at its end go, as the Linux form has none.
-std::optional<AnsiString> WinePathToNative(const AnsiString& windowsPath) {
+std::optional<AnsiString> WinePathToNative(const AnsiString& windowsPath, const std::string&) {
   // Where the text stops once its trailing backslashes are gone; the trail byte of a
   // double-byte character ("表" is 0x95 0x5C) is no backslash.
   size_t end = 0;

@@ -53,7 +53,7 @@ class CliAgreementTest : public QObject {
     RecordingMessageBoxes boxes;
     auto editor = std::make_unique<Editor>();
     editor->application.SetMessageBoxRunner(&boxes);
-    TFileDialog::SetRunner(&dialogs);
+    editor->application.SetFileDialogRunner(&dialogs);
     QVERIFY(editor->ShowActive());
     MainWindow* window = editor->window.get();
 
@@ -95,7 +95,6 @@ class CliAgreementTest : public QObject {
     QVERIFY(boxes.shown.empty());
 
     editor.reset();
-    TFileDialog::SetRunner(nullptr);
 
     std::vector<std::string> args = {"set", viaCli.toStdString()};
     for (const Entry& entry : entries) args.push_back(entry.assignment);

@@ -45,13 +45,14 @@ struct DialogEditor : Editor {
 
   DialogEditor() {
     application.SetMessageBoxRunner(&messageBoxes);
-    TFileDialog::SetRunner(&fileDialogs);
+    application.SetFileDialogRunner(&fileDialogs);
     messageBoxes.SetParent(window.get());
     fileDialogs.SetParent(window.get());
   }
+  // The window goes first: the runners' parent must not outlive it.
   ~DialogEditor() {
-    TFileDialog::SetRunner(nullptr);
-    application.SetMessageBoxRunner(nullptr);
+    window.reset();
+    form.reset();
   }
 };
 

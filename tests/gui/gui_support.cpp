@@ -8,18 +8,14 @@
 
 #include "gui/text.h"
 
-Editor::Editor() {
-  Application = &application;
-  form = std::make_unique<TForm1>();
-  Form1 = form.get();
+Editor::Editor() : application(Places::FromEnvironment()) {
+  form = std::make_unique<TForm1>(application);
   window = std::make_unique<MainWindow>(*form);
 }
 
 Editor::~Editor() {
   window.reset();
-  Form1 = nullptr;
   form.reset();
-  Application = nullptr;
 }
 
 bool Editor::ShowActive() const {

@@ -15,7 +15,8 @@
 #include "gui/main_window.h"
 #include "platform/application.h"
 
-// One editor as the entry point builds it: the application object, Form1 and its window.
+// One editor as the entry point builds it: the application object (places from the
+// environment), the main form and its window.
 // Dialogs and message boxes are whatever runners a test installs.
 struct Editor {
   TApplication application;

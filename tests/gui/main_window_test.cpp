@@ -30,6 +30,21 @@
 namespace {
 
 QByteArray Bytes(const std::string& text) { return QByteArray::fromStdString(text); }
+
+// An edit box with the typing limits of a field of the form but no field rule behind it, to
+// see what the view alone lets through.
+struct BareEdit {
+  explicit BareEdit(const TMaskEdit& like) {
+    control.SetMaxLength(like.MaxLength());
+    control.SetImeMode(like.ImeMode());
+    box = new EditBox(control, &parent);
+  }
+  TApplication application;
+  TForm form{application};
+  TMaskEdit control{&form, "BareEdit"};
+  QWidget parent;
+  EditBox* box = nullptr;
+};
 QByteArray SjisBytes(const char* utf8) { return Bytes(Sjis(utf8)); }
 
 // Runs `handle` on the first modal widget that appears (a message box or dialog shown by
@@ -77,7 +92,7 @@ class MainWindowTest : public QObject {
     Editor editor;
     TMaskEdit& month = editor.form->Month.Edit;
     QList<QByteArray> seen;
-    month.OnChange = [&](TObject*) { seen << Bytes(month.Text()); };
+    const Connection watch = month.OnChange.Connect([&](TObject*) { seen << Bytes(month.Text()); });
     EditBox* box = editor.Edit(month);
     QVERIFY(box);
     QTest::keyClicks(box, "12");
@@ -91,7 +106,7 @@ class MainWindowTest : public QObject {
     Editor editor;
     TMaskEdit& day = editor.form->Day.Edit;
     int changes = 0;
-    day.OnChange = [&](TObject*) { ++changes; };
+    const Connection watch = day.OnChange.Connect([&](TObject*) { ++changes; });
     day.SetText("31");
     QCOMPARE(editor.Edit(day)->text(), QStringLiteral("31"));
     QCOMPARE(changes, 1);  // the write itself; showing it raises nothing more
@@ -118,11 +133,12 @@ class MainWindowTest : public QObject {
     QFETCH(QString, keys);
     QFETCH(QByteArray, expected);
     Editor editor;
-    auto* edit = dynamic_cast<TMaskEdit*>(editor.form->FindControl(control.toStdString()));
-    QVERIFY(edit);
-    edit->OnChange = nullptr;  // the view alone, without the field's own rule
+    auto* field = dynamic_cast<TMaskEdit*>(editor.form->FindControl(control.toStdString()));
+    QVERIFY(field);
+    BareEdit bare(*field);  // the view alone, without the field's own rule
+    TMaskEdit* edit = &bare.control;
     edit->SetText(programText.toStdString());
-    EditBox* box = editor.Edit(*edit);
+    EditBox* box = bare.box;
     QCOMPARE(box->text(), QString::fromLatin1(programText));
     box->setFocus();
     box->end(false);
@@ -133,10 +149,10 @@ class MainWindowTest : public QObject {
 
   void deletingFromAnOverlongTextIsAllowed() {
     Editor editor;
-    TMaskEdit& heroine = editor.form->HeroineFields[0].Edit;
-    heroine.OnChange = nullptr;
+    BareEdit bare(editor.form->HeroineFields[0].Edit);
+    TMaskEdit& heroine = bare.control;
     heroine.SetText("1000");
-    EditBox* box = editor.Edit(heroine);
+    EditBox* box = bare.box;
     box->end(false);
     QTest::keyClick(box, Qt::Key_Backspace);
     QCOMPARE(Bytes(heroine.Text()), QByteArray("100"));
@@ -179,7 +195,7 @@ class MainWindowTest : public QObject {
     Editor editor;
     TMaskEdit& name = editor.form->NameEdit;
     int changes = 0;
-    name.OnChange = [&](TObject*) { ++changes; };
+    const Connection watch = name.OnChange.Connect([&](TObject*) { ++changes; });
     name.SetText(
         "\xFF"
         "AB");
@@ -203,7 +219,7 @@ class MainWindowTest : public QObject {
     Editor editor;
     TUpDown& spinner = editor.form->HeroineFields[11].Spin;  // increment 7
     int clicks = 0;
-    spinner.OnClick = [&](TObject*, TUDBtnType) { ++clicks; };
+    const Connection watch = spinner.OnClick.Connect([&](TObject*, TUDBtnType) { ++clicks; });
     SpinnerView* view = editor.Spinner(spinner);
     QVERIFY(view);
     QTest::mouseClick(view->UpButton(), Qt::LeftButton);
@@ -222,7 +238,7 @@ class MainWindowTest : public QObject {
     Editor editor;
     TUpDown& spinner = editor.form->HeroineFields[0].Spin;
     int clicks = 0;
-    spinner.OnClick = [&](TObject*, TUDBtnType) { ++clicks; };
+    const Connection watch = spinner.OnClick.Connect([&](TObject*, TUDBtnType) { ++clicks; });
     QVERIFY(editor.ShowActive());
     QToolButton* up = editor.Spinner(spinner)->UpButton();
     QTest::mousePress(up, Qt::LeftButton);
@@ -238,8 +254,9 @@ class MainWindowTest : public QObject {
     Editor editor;
     TForm1& form = *editor.form;
     int fifthClicks = 0;
-    form.CategoryButtons[4].OnClick = [&](TObject*) { ++fifthClicks; };
-    form.CategoryButtons[2].OnClick = nullptr;
+    // With no save held the buttons' own handler does nothing.
+    const Connection watch =
+        form.CategoryButtons[4].OnClick.Connect([&](TObject*) { ++fifthClicks; });
     QToolButton* third = editor.Button(form.CategoryButtons[2]);
     QToolButton* fifth = editor.Button(form.CategoryButtons[4]);
     QCOMPARE(third->text(), QStringLiteral("ｱｲﾃﾑ"));
@@ -283,7 +300,7 @@ class MainWindowTest : public QObject {
     QTest::keyClick(file, Qt::Key_Escape);
     QTRY_VERIFY(!file->isVisible());
     QCOMPARE(editor.Status()->text(), QString());
-    QCOMPARE(Bytes(Application->Hint()), QByteArray());
+    QCOMPARE(Bytes(editor.application.Hint()), QByteArray());
   }
 
   void menuTitleWithOpenSubmenuShowsItsHint_data() {
@@ -330,14 +347,11 @@ class MainWindowTest : public QObject {
 
     // A choice runs the handler; the marks then show what the items hold, not Qt's toggle.
     int smallClicks = 0;
-    form.SmallFontCommand.OnClick = [&](TObject*) { ++smallClicks; };
+    const Connection watch =
+        form.SmallFontCommand.OnClick.Connect([&](TObject*) { ++smallClicks; });
     small->trigger();
     QCOMPARE(smallClicks, 1);
     QVERIFY(small->isChecked());
-    form.LargeFontCommand.OnClick = [&](TObject*) {
-      form.SmallFontCommand.SetChecked(false);
-      form.LargeFontCommand.SetChecked(true);
-    };
     large->trigger();
     QVERIFY(large->isChecked());
     QVERIFY(!small->isChecked());
@@ -524,11 +538,7 @@ class MainWindowTest : public QObject {
     Editor editor;
     TForm1& form = *editor.form;
     int resizes = 0;
-    const TNotifyEvent formResize = form.OnResize;
-    form.OnResize = [&](TObject* sender) {
-      ++resizes;
-      formResize(sender);
-    };
+    const Connection watch = form.OnResize.Connect([&](TObject*) { ++resizes; });
     QVERIFY(editor.ShowActive());
     QCOMPARE(editor.window->frameGeometry().size(), QSize(form.Width(), form.Height()));
     QCOMPARE(editor.window->frameGeometry().size(), QSize(400, 400));
@@ -551,10 +561,10 @@ class MainWindowTest : public QObject {
     Editor editor;
     int closes = 0;
     bool refuse = true;
-    editor.form->OnClose = [&](TObject*, TCloseAction& action) {
+    const Connection refusal = editor.form->OnClose.Connect([&](TObject*, TCloseAction& action) {
       ++closes;
       if (refuse) action = TCloseAction::None;
-    };
+    });
     int loopEnds = 0;
     editor.window->SetOnClosed([&] { ++loopEnds; });
     QVERIFY(editor.ShowActive());

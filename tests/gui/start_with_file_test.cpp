@@ -53,6 +53,12 @@ MainWindow* TheWindow() {
   return nullptr;
 }
 
+// The main form the window shows; none before the window is up.
+TForm1* TheForm() {
+  MainWindow* window = TheWindow();
+  return window ? dynamic_cast<TForm1*>(&window->Form()) : nullptr;
+}
+
 QString Text(TMaskEdit& control) {
   auto* box = qobject_cast<QLineEdit*>(TheWindow()->WidgetFor(&control));
   return box ? box->text() : QStringLiteral("(no box)");
@@ -122,9 +128,9 @@ class ScriptedHost : public QtHost {
       }
       failures << QStringLiteral("the file was not opened, nor refused with a box");
     }
-    if (!finished_ && Form1 != nullptr) {
+    if (TForm1* form = TheForm(); !finished_ && form != nullptr) {
       finished_ = true;
-      Check(!Form1->Closed(), QStringLiteral("the window did not run on"));
+      Check(!form->Closed(), QStringLiteral("the window did not run on"));
       expectation_.checkWindow();
       poll_->stop();
       window->close();  // the close button: the loop ends, settings are stored
@@ -143,7 +149,7 @@ class ScriptedHost : public QtHost {
 void CheckSampleShown(const QString& path) {
   MainWindow* window = TheWindow();
   CheckEqual(window->windowTitle(), kOpenedCaption + path, QStringLiteral("caption"));
-  TForm1& form = *Form1;
+  TForm1& form = *TheForm();
   CheckEqual(Text(form.Month.Edit), QStringLiteral("2"), QStringLiteral("month"));
   CheckEqual(Text(form.Day.Edit), QStringLiteral("14"), QStringLiteral("day"));
   CheckEqual(Text(form.Hour.Edit), QStringLiteral("16"), QStringLiteral("hour"));
@@ -165,8 +171,9 @@ void CheckSampleShown(const QString& path) {
 void CheckNothingOpened() {
   MainWindow* window = TheWindow();
   CheckEqual(window->windowTitle(), kStartCaption, QStringLiteral("caption"));
-  Check(!window->ActionFor(&Form1->SaveAsCommand)->isEnabled(), QStringLiteral("Save As is enabled"));
-  CheckEqual(Text(Form1->Month.Edit), QString(), QStringLiteral("month"));
+  TForm1& form = *TheForm();
+  Check(!window->ActionFor(&form.SaveAsCommand)->isEnabled(), QStringLiteral("Save As is enabled"));
+  CheckEqual(Text(form.Month.Edit), QString(), QStringLiteral("month"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "platform/forms.h"
 #include "support/fake_dialogs.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 TEST(Application, HintEventIsRaisedWheneverTheHintTextChanges) {
   TApplication app;
   std::vector<AnsiString> seen;
-  app.OnHint = [&](TObject*) { seen.push_back(app.Hint()); };
+  const Connection watch = app.OnHint.Connect([&](TObject*) { seen.push_back(app.Hint()); });
   app.SetHint("open");
   app.SetHint("open");
   app.SetHint("");
@@ -46,8 +47,10 @@ TEST(Application, MessageBoxPassesTextTitleAndFlags) {
 
 TEST(FileDialog, ExecuteAsksTheRunnerAndTakesTheChosenPath) {
   ScriptedDialogs script;
-  TFileDialog::SetRunner(&script);
-  TSaveDialog dialog(nullptr, "SaveDialog");
+  TApplication app;
+  app.SetFileDialogRunner(&script);
+  TForm form(app);
+  TSaveDialog dialog(&form, "SaveDialog");
   dialog.SetFilter("data|Flag0?");
   dialog.SetInitialDir("/saves/");
   dialog.SetFileName("Flag01");
@@ -64,7 +67,9 @@ TEST(FileDialog, ExecuteAsksTheRunnerAndTakesTheChosenPath) {
   script.Answer("/saves/Flag02");
   EXPECT_TRUE(dialog.Execute());
   EXPECT_EQ(dialog.FileName(), "/saves/Flag02");
-  TFileDialog::SetRunner(nullptr);
+
+  app.SetFileDialogRunner(nullptr);
+  EXPECT_FALSE(dialog.Execute()) << "nobody to ask: cancelled";
 }
 
 }  // namespace

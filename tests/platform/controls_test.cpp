@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,19 +14,15 @@
 
 namespace {
 
-struct CountingPeer : Peer {
-  void Refresh() override { ++refreshes; }
-  int refreshes = 0;
-};
-
 TEST(MaskEdit, ChangeEventRunsBeforeTheWriteReturnsAndOnlyForADifferentText) {
-  TForm form;
+  TApplication app;
+  TForm form(app);
   TMaskEdit edit(&form, "Edit");
   std::vector<std::string> seen;
-  edit.OnChange = [&](TObject* sender) {
+  const Connection handler = edit.OnChange.Connect([&](TObject* sender) {
     EXPECT_EQ(sender, &edit);
     seen.push_back(edit.Text());
-  };
+  });
 
   edit.SetText("12");
   EXPECT_EQ(seen, std::vector<std::string>{"12"});
@@ -35,23 +33,25 @@ TEST(MaskEdit, ChangeEventRunsBeforeTheWriteReturnsAndOnlyForADifferentText) {
 }
 
 TEST(MaskEdit, WritesFromInsideTheChangeHandlerNest) {
-  TForm form;
+  TApplication app;
+  TForm form(app);
   TMaskEdit edit(&form, "Edit");
   int depth = 0, deepest = 0;
   // Like the field rules: normalise to a shorter text until it is stable.
-  edit.OnChange = [&](TObject*) {
+  const Connection handler = edit.OnChange.Connect([&](TObject*) {
     ++depth;
     deepest = std::max(deepest, depth);
     if (edit.Text().size() > 1) edit.SetText(edit.Text().substr(1));
     --depth;
-  };
+  });
   edit.SetText("abcd");
   EXPECT_EQ(edit.Text(), "d");
   EXPECT_EQ(deepest, 4);
 }
 
 TEST(MaskEdit, MaxLengthLimitsTypingButNeverTheProgramsOwnText) {
-  TForm form;
+  TApplication app;
+  TForm form(app);
   TMaskEdit edit(&form, "Edit");
   edit.SetMaxLength(3);
   edit.SetText("1000");
@@ -81,24 +81,24 @@ TEST(MaskEdit, UserTextRunsTheHandlerAndAnExceptionGoesToTheApplication) {
   TApplication app;
   app.SetTitle("Title");
   app.SetMessageBoxRunner(&boxes);
-  Application = &app;
 
-  TForm form;
+  TForm form(app);
   TMaskEdit edit(&form, "Edit");
-  edit.OnChange = [](TObject*) { throw std::runtime_error("broken"); };
+  const Connection handler =
+      edit.OnChange.Connect([](TObject*) { throw std::runtime_error("broken"); });
   edit.UserSetText("x");
   EXPECT_EQ(edit.Text(), "x");
   EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{"broken.", "Title", kMbIconStop}}));
-  Application = nullptr;
 }
 
 TEST(UpDown, PositionFromCodeIsHeldInsideTheRangeAndRaisesNothing) {
-  TForm form;
+  TApplication app;
+  TForm form(app);
   TUpDown spin(&form, "Spin");
   spin.SetMin(-1);
   spin.SetMax(24);
   int clicks = 0;
-  spin.OnClick = [&](TObject*, TUDBtnType) { ++clicks; };
+  const Connection handler = spin.OnClick.Connect([&](TObject*, TUDBtnType) { ++clicks; });
 
   const struct {
     int set, held;
@@ -111,17 +111,18 @@ TEST(UpDown, PositionFromCodeIsHeldInsideTheRangeAndRaisesNothing) {
 }
 
 TEST(UpDown, UserStepsMoveByTheIncrementStopAtTheEndsAndNeverWrap) {
-  TForm form;
+  TApplication app;
+  TForm form(app);
   TUpDown spin(&form, "Spin");
   spin.SetMin(0);
   spin.SetMax(255);
   spin.SetIncrement(7);
   std::vector<int> clicked;
   std::vector<TUDBtnType> buttons;
-  spin.OnClick = [&](TObject*, TUDBtnType button) {
+  const Connection handler = spin.OnClick.Connect([&](TObject*, TUDBtnType button) {
     clicked.push_back(spin.Position());  // the new position is readable in the handler
     buttons.push_back(button);
-  };
+  });
 
   spin.SetPosition(245);
   spin.UserStep(TUDBtnType::Next);
@@ -141,20 +142,22 @@ TEST(UpDown, UserStepsMoveByTheIncrementStopAtTheEndsAndNeverWrap) {
 }
 
 TEST(UpDown, PositionSetInsideTheClickHandlerIsKept) {
-  TForm form;
+  TApplication app;
+  TForm form(app);
   TUpDown spin(&form, "Spin");
   spin.SetMin(-1);
   spin.SetMax(24);
-  spin.OnClick = [&](TObject*, TUDBtnType) {
+  const Connection handler = spin.OnClick.Connect([&](TObject*, TUDBtnType) {
     if (spin.Position() == spin.Max()) spin.SetPosition(0);
-  };
+  });
   spin.SetPosition(23);
   spin.UserStep(TUDBtnType::Next);
   EXPECT_EQ(spin.Position(), 0);
 }
 
 TEST(UpDown, ChangingTheRangeLeavesThePosition) {
-  TForm form;
+  TApplication app;
+  TForm form(app);
   TUpDown spin(&form, "Spin");
   spin.SetMax(32);
   spin.SetPosition(31);
@@ -163,12 +166,15 @@ TEST(UpDown, ChangingTheRangeLeavesThePosition) {
 }
 
 TEST(SpeedButton, PressingOneReleasesTheOthersOfItsGroup) {
-  TForm form;
+  TApplication app;
+  TForm form(app);
   TSpeedButton a(&form, "A"), b(&form, "B"), c(&form, "C"), loner(&form, "Loner");
   for (TSpeedButton* button : {&a, &b, &c}) button->SetGroupIndex(1);
   std::vector<std::string> ran;
+  std::vector<Connection> handlers;
   for (TSpeedButton* button : {&a, &b, &c, &loner}) {
-    button->OnClick = [&ran, button](TObject*) { ran.push_back(button->Name()); };
+    handlers.push_back(
+        button->OnClick.Connect([&ran, button](TObject*) { ran.push_back(button->Name()); }));
   }
 
   a.UserClick();
@@ -191,12 +197,13 @@ TEST(SpeedButton, PressingOneReleasesTheOthersOfItsGroup) {
 }
 
 TEST(MenuItem, ClickRunsOnlyWhenEnabledAndCheckMarksStayIndependent) {
-  TForm form;
+  TApplication app;
+  TForm form(app);
   TMenuItem small(&form, "Small"), large(&form, "Large");
   small.SetGroupIndex(1);
   large.SetGroupIndex(1);
   int clicks = 0;
-  small.OnClick = [&](TObject*) { ++clicks; };
+  const Connection handler = small.OnClick.Connect([&](TObject*) { ++clicks; });
   small.SetEnabled(false);
   small.UserClick();
   EXPECT_EQ(clicks, 0);
@@ -209,16 +216,115 @@ TEST(MenuItem, ClickRunsOnlyWhenEnabledAndCheckMarksStayIndependent) {
   EXPECT_TRUE(small.Checked()) << "plain check marks, not radio items";
 }
 
-TEST(Peer, IsToldOfEveryVisibleChangeAndNothingElse) {
-  TForm form;
+// Every property goes through the same path: a change tells the views once, a write of the
+// value already there tells them nothing.
+TEST(StateChanged, IsRaisedForEveryChangedPropertyAndNothingElse) {
+  TApplication app;
+  TForm form(app);
   TLabel label(&form, "Label");
-  CountingPeer peer;
-  label.SetPeer(&peer);
-  label.SetCaption("a");
-  label.SetCaption("a");
-  label.SetVisible(false);
-  label.SetVisible(false);
-  EXPECT_EQ(peer.refreshes, 2);
+  TUpDown spin(&form, "Spin");
+  TMaskEdit edit(&form, "Edit");
+  TMenuItem item(&form, "Item");
+  int refreshes = 0;
+  std::vector<Connection> watches;
+  const auto count = [&] { ++refreshes; };
+  for (Signal<>* signal :
+       {&label.StateChanged, &spin.StateChanged, &edit.StateChanged, &item.StateChanged}) {
+    watches.push_back(signal->Connect(count));
+  }
+
+  const struct {
+    const char* what;
+    std::function<void()> write;
+  } cases[] = {
+      {"caption", [&] { label.SetCaption("a"); }},
+      {"visibility", [&] { label.SetVisible(false); }},
+      {"font",
+       [&] {
+         label.SetFont(TFont{"MS Gothic", 12, TFontStyle::Bold});
+       }},
+      {"bounds", [&] { label.SetBounds(1, 2, 3, 4); }},
+      {"range", [&] { spin.SetMax(50); }},
+      {"position", [&] { spin.SetPosition(7); }},
+      {"held position", [&] { spin.SetPosition(99); }},  // held at 50: still a change
+      {"text", [&] { edit.SetText("x"); }},
+      {"typing limit", [&] { edit.SetMaxLength(3); }},
+      {"menu check", [&] { item.SetChecked(true); }},
+      {"menu hint", [&] { item.SetHint("h"); }},
+  };
+  for (const auto& c : cases) {
+    refreshes = 0;
+    c.write();
+    EXPECT_EQ(refreshes, 1) << c.what << " changed";
+    c.write();
+    EXPECT_EQ(refreshes, 1) << c.what << " written again unchanged";
+  }
+  refreshes = 0;
+  spin.SetPosition(500);  // held at 50, where it is already
+  EXPECT_EQ(refreshes, 0);
+}
+
+TEST(StateChanged, AViewThatGoesFirstIsNoLongerTold) {
+  TApplication app;
+  TForm form(app);
+  TLabel label(&form, "Label");
+  int refreshes = 0;
+  {
+    const Connection view = label.StateChanged.Connect([&] { ++refreshes; });
+    label.SetCaption("a");
+  }
+  label.SetCaption("b");
+  EXPECT_EQ(refreshes, 1);
+}
+
+// A test (or a second view) watches the event beside the handler, never instead of it.
+TEST(Events, WatchersRunAfterTheHandlerAndLeaveItInPlace) {
+  TApplication app;
+  TForm form(app);
+  TMaskEdit edit(&form, "Edit");
+  std::vector<std::string> order;
+  const Connection handler = edit.OnChange.Connect([&](TObject*) {
+    order.push_back("handler " + edit.Text());
+    if (edit.Text() == "a") edit.SetText("b");  // nested, like a field rule
+  });
+  {
+    const Connection watcher =
+        edit.OnChange.Connect([&](TObject*) { order.push_back("watcher " + edit.Text()); });
+    edit.SetText("a");
+  }
+  edit.SetText("c");
+  EXPECT_EQ(order, (std::vector<std::string>{"handler a", "handler b", "watcher b", "watcher b",
+                                             "handler c"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Events, AControlThatGoesFirstLeavesItsWatchersConnectionHarmless) {
+  TApplication app;
+  TForm form(app);
+  Connection view;
+  {
+    TLabel label(&form, "Label");
+    view = label.StateChanged.Connect([] {});
+    EXPECT_TRUE(view.Connected());
+  }
+  EXPECT_FALSE(view.Connected());
+  view.Disconnect();  // and again when `view` ends
+}
+
+TEST(Events, AnObserverMayEndTheSignalItIsCalledFrom) {
+  auto signal = std::make_unique<Signal<int>>();
+  std::vector<int> seen;
+  const Connection first = signal->Connect([&](int v) {
+    seen.push_back(v);
+    signal.reset();
+  });
+  const Connection second = signal->Connect([&](int v) { seen.push_back(v + 100); });
+  (*signal)(1);
+  EXPECT_EQ(seen, std::vector<int>{1});
+  EXPECT_FALSE(first.Connected());
 }
 
 }  // namespace

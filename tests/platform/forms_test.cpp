@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
+
+#include "platform/application.h"
 
 namespace {
 
 TEST(Form, ControlsRegisterInDeclarationOrderAndAreFoundByName) {
+  TApplication app;
   struct Form : TForm {
+    using TForm::TForm;
     TLabel First{this, "First"};
     TMaskEdit Second{this, "Second"};
     TMenuItem Item{this, "Item"};
     TOpenDialog Dialog{this, "Dialog"};
-  } form;
+  } form{app};
   ASSERT_EQ(form.Controls().size(), 2u);
   EXPECT_EQ(form.Controls()[0], &form.First);
   EXPECT_EQ(form.FindControl("Second"), &form.Second);
@@ -22,9 +27,11 @@ TEST(Form, ControlsRegisterInDeclarationOrderAndAreFoundByName) {
 }
 
 TEST(Form, ResizeEventRunsOnlyWhenTheSizeChanges) {
-  TForm form;
+  TApplication app;
+  TForm form(app);
   std::vector<std::pair<int, int>> sizes;
-  form.OnResize = [&](TObject*) { sizes.emplace_back(form.Width(), form.Height()); };
+  const Connection handler =
+      form.OnResize.Connect([&](TObject*) { sizes.emplace_back(form.Width(), form.Height()); });
   form.SetWidth(400);
   form.SetHeight(400);
   form.SetWidth(400);
@@ -32,15 +39,16 @@ TEST(Form, ResizeEventRunsOnlyWhenTheSizeChanges) {
 }
 
 TEST(Form, AResizeHandlerThatPutsTheSizeBackSettles) {
-  TForm form;
+  TApplication app;
+  TForm form(app);
   form.SetWidth(400);
   form.SetHeight(400);
   int runs = 0;
-  form.OnResize = [&](TObject*) {
+  const Connection handler = form.OnResize.Connect([&](TObject*) {
     ++runs;
     form.SetWidth(400);
     form.SetHeight(400);
-  };
+  });
   form.UserResized(300, 350);
   EXPECT_EQ(form.Width(), 400);
   EXPECT_EQ(form.Height(), 400);
@@ -48,13 +56,14 @@ TEST(Form, AResizeHandlerThatPutsTheSizeBackSettles) {
 }
 
 TEST(Form, CloseRunsTheCloseEventAndCanBeRefused) {
-  TForm form;
+  TApplication app;
+  TForm form(app);
   int closes = 0;
   bool refuse = true;
-  form.OnClose = [&](TObject*, TCloseAction& action) {
+  const Connection handler = form.OnClose.Connect([&](TObject*, TCloseAction& action) {
     ++closes;
     if (refuse) action = TCloseAction::None;
-  };
+  });
   form.Show();
   form.Close();
   EXPECT_FALSE(form.Closed());
@@ -67,7 +76,8 @@ TEST(Form, CloseRunsTheCloseEventAndCanBeRefused) {
 }
 
 TEST(Form, FocusGoesOnlyToControlsThatTakeIt) {
-  TForm form;
+  TApplication app;
+  TForm form(app);
   TMaskEdit edit(&form, "Edit");
   TUpDown spin(&form, "Spin");
   edit.SetFocus();
@@ -76,6 +86,31 @@ TEST(Form, FocusGoesOnlyToControlsThatTakeIt) {
   EXPECT_TRUE(edit.Focused());
   form.UserFocused(&spin);
   EXPECT_EQ(form.ActiveControl(), &edit);
+}
+
+// Forms of separate application objects live side by side: each reports to its own.
+TEST(Form, EachFormUsesTheApplicationItWasMadeWith) {
+  TApplication first, second;
+  first.SetTitle("first");
+  second.SetTitle("second");
+  TForm a(first), b(second);
+  std::vector<AnsiString> titles;
+  const auto record = [&](TForm& form) {
+    form.Dispatch([&] { throw std::runtime_error(form.Application().Title()); });
+  };
+  struct Boxes : MessageBoxRunner {
+    std::vector<AnsiString>& seen;
+    explicit Boxes(std::vector<AnsiString>& s) : seen(s) {}
+    int Show(const AnsiString&, const AnsiString& caption, unsigned) override {
+      seen.push_back(caption);
+      return kIdOk;
+    }
+  } boxes(titles);
+  first.SetMessageBoxRunner(&boxes);
+  second.SetMessageBoxRunner(&boxes);
+  record(b);
+  record(a);
+  EXPECT_EQ(titles, (std::vector<AnsiString>{"second", "first"}));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 // Both names are plain ASCII.
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  const bool acquired = AcquireInstanceLock(argv[1]);
+  const bool acquired = AcquireInstanceLock(argv[1], Places::FromEnvironment());
   if (argc < 3 || !acquired) return acquired ? 0 : 1;
   const HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[2]);
   if (ready == nullptr) return 3;

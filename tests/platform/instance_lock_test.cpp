@@ -18,7 +18,7 @@ constexpr char kName[] = "Tolvane95EditMutex";
 // Runs AcquireInstanceLock in a child process, so the test process itself never holds a lock.
 bool AcquireInChild(const std::string& name) {
   const pid_t pid = fork();
-  if (pid == 0) _exit(AcquireInstanceLock(name) ? 0 : 1);
+  if (pid == 0) _exit(AcquireInstanceLock(name, Places::FromEnvironment()) ? 0 : 1);
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -33,7 +33,7 @@ class Holder {
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
-      const char acquired = AcquireInstanceLock(name) ? '1' : '0';
+      const char acquired = AcquireInstanceLock(name, Places::FromEnvironment()) ? '1' : '0';
       (void)!write(fds[1], &acquired, 1);
       for (;;) pause();
     }

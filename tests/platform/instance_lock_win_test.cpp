@@ -100,8 +100,9 @@ TEST(InstanceLockWindows, AMutexOfThatNameFromAnyProgramRefusesTheStart) {
 
 TEST(InstanceLockWindows, TheLockIsHeldForTheLifeOfTheProcess) {
   const std::string name = UniqueName("self");
-  ASSERT_TRUE(AcquireInstanceLock(name));
-  EXPECT_FALSE(AcquireInstanceLock(name));  // a second take in the same process is refused too
+  ASSERT_TRUE(AcquireInstanceLock(name, Places::FromEnvironment()));
+  EXPECT_FALSE(AcquireInstanceLock(
+      name, Places::FromEnvironment()));  // a second take in the same process is refused too
   EXPECT_FALSE(AcquireInAnotherProcess(name));
 }
 

@@ -55,7 +55,8 @@ Read QueryValue(const RegistryKey& key, const AnsiString& name) {
 
 TEST_F(RegistryTest, ValuesRoundTripWithNamesInAnyLetterCase) {
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
+  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
+                                kKeyAllAccess, key),
             kErrorSuccess);
   const AnsiString folder =
       Sjis("C:\\\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\\\xE8\xA1\xA8");  // C:\ゲーム\表
@@ -65,8 +66,8 @@ TEST_F(RegistryTest, ValuesRoundTripWithNamesInAnyLetterCase) {
   key.Close();
 
   RegistryKey again;
-  ASSERT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "SOFTWARE\\pelmora\\TOLVANE95 EDIT",
-                              kKeyRead, again),
+  ASSERT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser,
+                              "SOFTWARE\\pelmora\\TOLVANE95 EDIT", kKeyRead, again),
             kErrorSuccess);
   const Read slot = QueryValue(again, "saveslot");
   EXPECT_EQ(slot.status, kErrorSuccess);
@@ -82,22 +83,25 @@ TEST_F(RegistryTest, ValuesRoundTripWithNamesInAnyLetterCase) {
 // Only ASCII letters fold; a trail byte that looks like a letter is part of its character.
 TEST_F(RegistryTest, DoubleByteNamesAreNotFolded) {
   RegistryKey key;
-  ASSERT_EQ(
-      RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\\x95\x5C", kKeyAllAccess, key),
-      kErrorSuccess);
+  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser,
+                                "Software\\\x95\x5C", kKeyAllAccess, key),
+            kErrorSuccess);
   ASSERT_EQ(SetDword(key, "\x83\x41", 1), kErrorSuccess);  // ア
   EXPECT_EQ(QueryValue(key, "\x83\x61").status, kErrorFileNotFound);
   EXPECT_EQ(QueryValue(key, "\x83\x41").status, kErrorSuccess);
   RegistryKey parent;
-  EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\\x95", kKeyRead, parent),
+  EXPECT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser,
+                              "Software\\\x95", kKeyRead, parent),
             kErrorFileNotFound);  // 表's trail byte 0x5C is not a separator
-  EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "software", kKeyRead, parent),
+  EXPECT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser, "software",
+                              kKeyRead, parent),
             kErrorSuccess);
 }
 
 TEST_F(RegistryTest, QueryReportsSizesLikeRegQueryValueEx) {
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
+  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
+                                kKeyAllAccess, key),
             kErrorSuccess);
   ASSERT_EQ(SetString(key, "Name", "Tolvane"), kErrorSuccess);  // 8 bytes with the NUL
   struct Case {
@@ -127,27 +131,35 @@ TEST_F(RegistryTest, QueryReportsSizesLikeRegQueryValueEx) {
 
 TEST_F(RegistryTest, KeysMustExistToOpen) {
   RegistryKey key;
-  EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, kEditorKey, kKeyRead, key),
+  EXPECT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
+                              kKeyRead, key),
             kErrorFileNotFound);
   EXPECT_FALSE(key.IsOpen());
   uint32_t size = 0;
   EXPECT_EQ(key.Query("x", nullptr, nullptr, size), kErrorInvalidHandle);
-  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
+  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
+                                kKeyAllAccess, key),
             kErrorSuccess);
-  ASSERT_EQ(
-      RegistryKey::Create(RegistryRoot::CurrentUser, "Software\\Pelmora Extra", kKeyAllAccess, key),
-      kErrorSuccess);  // sorts between "Software\Pelmora" and the key below it
-  EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Pelmora", kKeyRead, key),
+  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser,
+                                "Software\\Pelmora Extra", kKeyAllAccess, key),
+            kErrorSuccess);  // sorts between "Software\Pelmora" and the key below it
+  EXPECT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser,
+                              "Software\\Pelmora", kKeyRead, key),
             kErrorSuccess);  // a parent exists once a key below it does
-  EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "Software\\Pel", kKeyRead, key),
+  EXPECT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser, "Software\\Pel",
+                              kKeyRead, key),
             kErrorFileNotFound);
 }
 
 TEST_F(RegistryTest, EachSetKeepsTheOtherKeysAndLeavesOneFile) {
   RegistryKey first;
   RegistryKey second;
-  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, "A", kKeyAllAccess, first), 0);
-  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, "B", kKeyAllAccess, second), 0);
+  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, "A",
+                                kKeyAllAccess, first),
+            0);
+  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, "B",
+                                kKeyAllAccess, second),
+            0);
   for (uint32_t i = 0; i < 5; ++i) {
     ASSERT_EQ(SetDword(first, "One", i), kErrorSuccess);
     ASSERT_EQ(SetDword(second, "Two", i * 2), kErrorSuccess);
@@ -185,9 +197,13 @@ TEST_F(RegistryTest, CorruptStoreReadsAsNoKeysAndIsReplacedOnWrite) {
     std::filesystem::create_directories(StoreFolder());
     WriteFile(StorePath(), text);
     RegistryKey key;
-    EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "A", kKeyRead, key), kErrorFileNotFound);
+    EXPECT_EQ(
+        RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser, "A", kKeyRead, key),
+        kErrorFileNotFound);
     EXPECT_EQ(ReadFile(StorePath() + ".unreadable"), text);  // kept whole, never overwritten
-    ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, "A", kKeyAllAccess, key), 0);
+    ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, "A",
+                                  kKeyAllAccess, key),
+              0);
     ASSERT_EQ(SetDword(key, "X", 7), kErrorSuccess);
     EXPECT_EQ(QueryValue(key, "X").data, std::string("\x07\x00\x00\x00", 4));
   }
@@ -197,7 +213,9 @@ TEST_F(RegistryTest, CorruptStoreReadsAsNoKeysAndIsReplacedOnWrite) {
 // already open leaves what it finds alone, so a store is moved at most once in a run.
 TEST_F(RegistryTest, ReadsAndWritesThroughAnOpenKeyNeverMoveTheStore) {
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key), 0);
+  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
+                                kKeyAllAccess, key),
+            0);
   ASSERT_EQ(SetDword(key, "Kept", 1), kErrorSuccess);
   const std::string damaged = "TOLVANE95-EDIT REGISTRY 1\ngarbage\n";
   WriteFile(StorePath(), damaged);
@@ -242,8 +260,8 @@ TEST_P(OlderCopyTest, OnlyTheNewestUnreadableStoreIsKept) {
 
   ::testing::internal::CaptureStderr();
   RegistryKey key;
-  const long created =
-      RegistryKey::Create(RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key);
+  const long created = RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser,
+                                           kEditorKey, kKeyAllAccess, key);
   const std::string err = ::testing::internal::GetCapturedStderr();
 
   if (c.replaced) {
@@ -300,9 +318,11 @@ TEST_F(RegistryTest, NoMemoryIsAnErrorNeverAnException) {
   const auto openUnderALimit = [&] {
     if (!LimitMemoryTo(64 << 10)) return false;
     RegistryKey key;
-    const long opened = RegistryKey::Open(RegistryRoot::CurrentUser, "A", kKeyRead, key);
-    const long created = RegistryKey::Create(RegistryRoot::CurrentUser, "A", kKeyAllAccess, key);
-    const long machine = RegistryKey::Open(RegistryRoot::LocalMachine,
+    const long opened =
+        RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser, "A", kKeyRead, key);
+    const long created = RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser,
+                                             "A", kKeyAllAccess, key);
+    const long machine = RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::LocalMachine,
                                            "Software\\Varnhold\\Tolvane\\1.0", kKeyRead, key);
     LiftMemoryLimit();
     std::fprintf(stderr, "open %ld, create %ld, machine %ld\n", opened, created, machine);
@@ -416,7 +436,9 @@ TEST(RegistryStore, DamagedTextIsRefusedOrReadAsItSays) {
 
 TEST_F(RegistryTest, UnwritableStoreGivesAccessDenied) {
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key), 0);
+  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
+                                kKeyAllAccess, key),
+            0);
   ASSERT_EQ(SetDword(key, "Kept", 1), kErrorSuccess);
 
   // A regular file where the folder belongs: nothing can be written, even by root.
@@ -424,7 +446,8 @@ TEST_F(RegistryTest, UnwritableStoreGivesAccessDenied) {
   WriteFile(StoreFolder(), "not a folder");
   EXPECT_EQ(SetDword(key, "Kept", 2), kErrorAccessDenied);
   RegistryKey other;
-  EXPECT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, "Other", kKeyAllAccess, other),
+  EXPECT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, "Other",
+                                kKeyAllAccess, other),
             kErrorAccessDenied);
   EXPECT_FALSE(other.IsOpen());
   std::filesystem::remove(StoreFolder());
@@ -437,7 +460,8 @@ TEST_F(RegistryTest, UnwritableStoreGivesAccessDenied) {
 
   {
     ScopedEnv unusable("XDG_CONFIG_HOME", "/dev/null");
-    EXPECT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, "Other", kKeyAllAccess, other),
+    EXPECT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, "Other",
+                                  kKeyAllAccess, other),
               kErrorAccessDenied);
   }
 }
@@ -447,13 +471,15 @@ TEST_F(RegistryTest, MissingConfigFoldersAreAllMadePrivate) {
   const std::string configHome = config_ / "new/home/.config";
   ScopedEnv env("XDG_CONFIG_HOME", configHome);
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
+  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
+                                kKeyAllAccess, key),
             kErrorSuccess);
   ASSERT_EQ(SetDword(key, "SaveSlot", 3), kErrorSuccess);
   key.Close();
 
   RegistryKey again;
-  ASSERT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, kEditorKey, kKeyRead, again),
+  ASSERT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
+                              kKeyRead, again),
             kErrorSuccess);
   EXPECT_EQ(QueryValue(again, "SaveSlot").data, std::string("\x03\x00\x00\x00", 4));
   for (const std::string& folder :
@@ -486,7 +512,8 @@ TEST_F(RegistryTest, LinkedStoreKeepsItsLinkAndUpdatesTheTarget) {
     std::filesystem::create_symlink(link, StorePath());
 
     RegistryKey key;
-    ASSERT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
+    ASSERT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
+                                kKeyAllAccess, key),
               kErrorSuccess);
     ASSERT_EQ(SetDword(key, "SaveSlot", 9), kErrorSuccess);
 
@@ -522,7 +549,9 @@ TEST_F(RegistryTest, ConfigFolderFallsBackToHome) {
 
 TEST_F(RegistryTest, ReadOnlyAccessCannotSet) {
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, kEditorKey, kKeyRead, key), 0);
+  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
+                                kKeyRead, key),
+            0);
   EXPECT_EQ(SetDword(key, "X", 1), kErrorAccessDenied);
 }
 
@@ -537,12 +566,12 @@ constexpr char kSystemReg[] =
 
 TEST_F(RegistryTest, LocalMachineReadsTheWinePrefixAndNeverWrites) {
   RegistryKey key;
-  EXPECT_EQ(RegistryKey::Open(RegistryRoot::LocalMachine, "Software\\Varnhold\\Tolvane\\1.0",
-                              kKeyRead, key),
+  EXPECT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::LocalMachine,
+                              "Software\\Varnhold\\Tolvane\\1.0", kKeyRead, key),
             kErrorFileNotFound);  // no system.reg yet
   WriteFile(prefix_ / "system.reg", kSystemReg);
-  ASSERT_EQ(RegistryKey::Open(RegistryRoot::LocalMachine, "software\\VARNHOLD\\tolvane\\1.0",
-                              kKeyAllAccess, key),
+  ASSERT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::LocalMachine,
+                              "software\\VARNHOLD\\tolvane\\1.0", kKeyAllAccess, key),
             kErrorSuccess);
   const Read dir = QueryValue(key, "installdir");
   EXPECT_EQ(dir.type, kRegSz);
@@ -550,14 +579,15 @@ TEST_F(RegistryTest, LocalMachineReadsTheWinePrefixAndNeverWrites) {
   EXPECT_EQ(QueryValue(key, "Version").data, std::string("\x5F\x00\x00\x00", 4));
   EXPECT_EQ(SetDword(key, "Version", 1), kErrorAccessDenied);
   RegistryKey created;
-  EXPECT_EQ(RegistryKey::Create(RegistryRoot::LocalMachine, "Software\\Varnhold\\Tolvane\\1.0",
-                                kKeyAllAccess, created),
+  EXPECT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::LocalMachine,
+                                "Software\\Varnhold\\Tolvane\\1.0", kKeyAllAccess, created),
             kErrorAccessDenied);
   EXPECT_EQ(ReadFile(prefix_ / "system.reg"), kSystemReg);
   EXPECT_FALSE(std::filesystem::exists(StorePath()));
 
   WriteFile(prefix_ / "system.reg", std::string("REGEDIT4\n") + (kSystemReg + 24));
-  EXPECT_EQ(RegistryKey::Open(RegistryRoot::LocalMachine, "Software\\Varnhold", kKeyRead, key),
+  EXPECT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::LocalMachine,
+                              "Software\\Varnhold", kKeyRead, key),
             kErrorFileNotFound);
 }
 
@@ -569,11 +599,12 @@ TEST_F(RegistryTest, LocalMachineSeesWhatA32BitProgramSeesInA64BitPrefix) {
       "[Software\\\\Wow6432Node\\\\Varnhold\\\\Tolvane\\\\1.0] 1\n\"Version\"=dword:00000002\n"
       "[Software\\\\Other] 1\n\"A\"=dword:00000001\n");
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Open(RegistryRoot::LocalMachine, "Software\\Varnhold\\Tolvane\\1.0",
-                              kKeyRead, key),
+  ASSERT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::LocalMachine,
+                              "Software\\Varnhold\\Tolvane\\1.0", kKeyRead, key),
             kErrorSuccess);
   EXPECT_EQ(QueryValue(key, "Version").data, std::string("\x02\x00\x00\x00", 4));
-  ASSERT_EQ(RegistryKey::Open(RegistryRoot::LocalMachine, "Software\\Other", kKeyRead, key),
+  ASSERT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::LocalMachine,
+                              "Software\\Other", kKeyRead, key),
             kErrorSuccess);  // keys only outside the redirected view are still found
 }
 

@@ -58,7 +58,8 @@ TEST_F(RegistryWindowsTest, ValuesRoundTripAsCodePage932AndAreStoredAsWindowsTex
   const AnsiString folder = Sjis("C:\\ゲーム\\表\\");  // 表 ends in the byte 0x5C
   {
     RegistryKey key;
-    ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, base_, kKeyAllAccess, key),
+    ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, base_,
+                                  kKeyAllAccess, key),
               kErrorSuccess);
     const uint32_t mode = 1;
     ASSERT_EQ(key.Set("FontSize", kRegDword, &mode, 4), kErrorSuccess);
@@ -67,7 +68,9 @@ TEST_F(RegistryWindowsTest, ValuesRoundTripAsCodePage932AndAreStoredAsWindowsTex
     ASSERT_EQ(key.Set("", kRegBinary, "\x00\xFF", 2), kErrorSuccess);  // the default value
   }
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, base_, kKeyAllAccess, key), kErrorSuccess);
+  ASSERT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser, base_,
+                              kKeyAllAccess, key),
+            kErrorSuccess);
   const Read mode = QueryValue(key, "fontsize");  // names in any letter case
   EXPECT_EQ(mode.status, kErrorSuccess);
   EXPECT_EQ(mode.type, kRegDword);
@@ -88,7 +91,8 @@ TEST_F(RegistryWindowsTest, ValuesRoundTripAsCodePage932AndAreStoredAsWindowsTex
 
 TEST_F(RegistryWindowsTest, QueriesSizeAndRefuseAShortBuffer) {
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, base_, kKeyAllAccess, key),
+  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, base_,
+                                kKeyAllAccess, key),
             kErrorSuccess);
   const AnsiString text = Sjis("セーブ");  // 6 bytes here, 3 characters for Windows
   ASSERT_EQ(key.Set("Text", kRegSz, text.c_str(), 7), kErrorSuccess);
@@ -103,14 +107,17 @@ TEST_F(RegistryWindowsTest, QueriesSizeAndRefuseAShortBuffer) {
 
 TEST_F(RegistryWindowsTest, MissingKeysAndClosedKeysAnswerAsWindows) {
   RegistryKey key;
-  EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, base_ + "\\Nothing", kKeyAllAccess, key),
+  EXPECT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser,
+                              base_ + "\\Nothing", kKeyAllAccess, key),
             kErrorFileNotFound);
   EXPECT_FALSE(key.IsOpen());
   EXPECT_EQ(QueryValue(key, "Folder").status, kErrorInvalidHandle);
   const uint32_t value = 0;
   EXPECT_EQ(key.Set("Folder", kRegDword, &value, 4), kErrorInvalidHandle);
 
-  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, base_, kKeyRead, key), kErrorSuccess);
+  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, base_,
+                                kKeyRead, key),
+            kErrorSuccess);
   EXPECT_EQ(key.Set("Folder", kRegDword, &value, 4), kErrorAccessDenied);  // not asked for
 }
 
@@ -128,14 +135,17 @@ TEST_F(RegistryWindowsTest, TheMachineKeyIsReadInTheGamesViewAndNeverWritten) {
   RegCloseKey(game);
 
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Open(RegistryRoot::LocalMachine, base_, kKeyAllAccess, key),
+  ASSERT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::LocalMachine, base_,
+                              kKeyAllAccess, key),
             kErrorSuccess);
   EXPECT_EQ(QueryValue(key, "Path").data, Sjis("C:\\Games\\トルヴァーネ") + std::string(1, '\0'));
   const uint32_t value = 0;
   EXPECT_EQ(key.Set("Path", kRegDword, &value, 4), kErrorAccessDenied);
-  EXPECT_EQ(RegistryKey::Create(RegistryRoot::LocalMachine, base_, kKeyAllAccess, key),
+  EXPECT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::LocalMachine, base_,
+                                kKeyAllAccess, key),
             kErrorAccessDenied);
-  EXPECT_EQ(RegistryKey::Open(RegistryRoot::LocalMachine, base_ + "\\Nothing", kKeyAllAccess, key),
+  EXPECT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::LocalMachine,
+                              base_ + "\\Nothing", kKeyAllAccess, key),
             kErrorFileNotFound);
 }
 
@@ -150,7 +160,9 @@ TEST_F(RegistryWindowsTest, TextWithoutACodePage932FormReadsWithQuestionMarks) {
                  static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(native);
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, base_, kKeyAllAccess, key), kErrorSuccess);
+  ASSERT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser, base_,
+                              kKeyAllAccess, key),
+            kErrorSuccess);
   EXPECT_EQ(QueryValue(key, "Folder").data, std::string("C:\\caf?\\?\0", 10));
 }
 

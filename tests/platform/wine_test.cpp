@@ -432,14 +432,14 @@ TEST_F(WinePrefixTest, MapsDriveCPathsIntoThePrefix) {
        "/\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0/\xE8\xA1\xA8"},  // ゲーム\表, 表 ends in 0x5C
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WinePathToNative(c.windows), Sjis(root_ + c.native)) << c.windows;
+    EXPECT_EQ(WinePathToNative(c.windows, WinePrefix()), Sjis(root_ + c.native)) << c.windows;
   }
 }
 
 TEST_F(WinePrefixTest, RefusesWhatIsNoDrivePath) {
   for (const AnsiString path : {"", "C:", "C:Games", "Games\\Tolvane", "\\\\server\\share\\x",
                                 "1:\\x", "D:\\Games", "E:\\Games", "C:\\Games\x81"}) {
-    EXPECT_FALSE(WinePathToNative(path)) << path;
+    EXPECT_FALSE(WinePathToNative(path, WinePrefix())) << path;
   }
 }
 

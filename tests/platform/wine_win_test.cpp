@@ -26,7 +26,7 @@ TEST(WinePathWindows, TheGamesFolderIsTakenAsItIs) {
       {"", std::nullopt},
       {"\\\\", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(WinePathToNative(c.windows), c.native) << c.windows;
+  for (const Case& c : cases) EXPECT_EQ(WinePathToNative(c.windows, ""), c.native) << c.windows;
 }
 
 }  // namespace

@@ -294,7 +294,7 @@ TEST(SecondInstance, IsRefusedWhileAnotherProcessRunsAndRunsOnceItHasDied) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const char held = AcquireInstanceLock(kInstanceLockName) ? '1' : '0';
+    const char held = AcquireInstanceLock(kInstanceLockName, Places::FromEnvironment()) ? '1' : '0';
     (void)!write(ready[1], &held, 1);
     for (;;) pause();
   }

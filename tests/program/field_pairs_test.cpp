@@ -125,28 +125,23 @@ TEST_F(FieldPairsTest, ClearingABoxLeavesTheBottomOfItsTypedRange) {
   }
 }
 
-// Counts the runs of a box's change handler and how deeply they nest, while it lives.
+// Counts the runs of a box's change event and how deeply they nest, while it lives, beside the
+// field's own rule: a text write tells the views first, then runs the rule, then the watchers.
 class ChangeProbe {
  public:
-  explicit ChangeProbe(TMaskEdit& edit) : edit_(edit), inner_(edit.OnChange) {
-    edit_.OnChange = [this](TObject* sender) {
-      ++runs;
-      deepest = std::max(deepest, ++depth_);
-      inner_(sender);
-      --depth_;
-    };
-  }
-  ~ChangeProbe() { edit_.OnChange = inner_; }
-  ChangeProbe(const ChangeProbe&) = delete;
-  ChangeProbe& operator=(const ChangeProbe&) = delete;
+  explicit ChangeProbe(TMaskEdit& edit)
+      : entered_(edit.StateChanged.Connect([this] { deepest = std::max(deepest, ++depth_); })),
+        left_(edit.OnChange.Connect([this](TObject*) {
+          ++runs;
+          --depth_;
+        })) {}
 
   int runs = 0;
   int deepest = 0;
 
  private:
-  TMaskEdit& edit_;
-  TNotifyEvent inner_;
   int depth_ = 0;
+  Connection entered_, left_;
 };
 
 TEST_F(FieldPairsTest, TheChangeRuleNestsAtMostThreeDeep) {
@@ -195,11 +190,8 @@ TEST_F(FieldPairsTest, UpArrowOnATopHeroineRaisesNothing) {
   form->HeroineFields[0].Edit.UserSetText("255");
   ChangeProbe probe(form->HeroineFields[0].Edit);
   int clicks = 0;
-  auto inner = form->HeroineFields[0].Spin.OnClick;
-  form->HeroineFields[0].Spin.OnClick = [&clicks, inner](TObject* sender, TUDBtnType button) {
-    ++clicks;
-    inner(sender, button);
-  };
+  const Connection watch =
+      form->HeroineFields[0].Spin.OnClick.Connect([&clicks](TObject*, TUDBtnType) { ++clicks; });
 
   form->HeroineFields[0].Spin.UserStep(TUDBtnType::Next);
 

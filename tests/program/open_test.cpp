@@ -322,3 +322,43 @@ TEST_F(OpenTest, MarkerFollowedByOtherThanNulIsASave) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each window belongs to its own application object: two of them in one process open, show
+// and report independently (the command line and the tests make several).
+TEST_F(OpenTest, TwoWindowsInOneProcessKeepToThemselves) {
+  TApplication otherApp(Places::Under(temp.File("other")));
+  ScriptedDialogs otherDialogs;
+  RecordingMessageBoxes otherBoxes;
+  otherApp.SetFileDialogRunner(&otherDialogs);
+  otherApp.SetMessageBoxRunner(&otherBoxes);
+  TForm1 other(otherApp);
+
+  Open(Put("Flag01", InRangeSave().Bytes()));
+  otherDialogs.Answer(Put("Flag02", std::vector<uint8_t>(10)));  // too short to be a save
+  other.OpenCommand.UserClick();
+
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_EQ(otherBoxes.shown.size(), 1u);
+  EXPECT_TRUE(form->SaveAsCommand.Enabled());
+  EXPECT_FALSE(other.SaveAsCommand.Enabled());
+  EXPECT_EQ(form->Month.Edit.Text(), "3");
+  EXPECT_EQ(other.Month.Edit.Text(), "");
+  EXPECT_TRUE(dialogs.requests.size() == 1 && otherDialogs.requests.size() == 1);
+}
+
+// The status bar follows the application's hint only while the window lives: a hint raised
+// after it has gone reaches nothing (the sanitizer build catches a stale handler).
+TEST_F(OpenTest, TheHintWatchEndsWithTheWindow) {
+  app.SetHint("a");
+  EXPECT_EQ(form->StatusBar.SimpleText(), "a");
+  form.reset();
+  EXPECT_FALSE(app.OnHint.HasObservers());
+  app.SetHint("b");
+  CreateForm();
+  app.SetHint("c");
+  EXPECT_EQ(form->StatusBar.SimpleText(), "c");
+}
+
+}  // namespace

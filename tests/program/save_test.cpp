@@ -284,7 +284,8 @@ TEST_F(SaveTest, ExitThatFailsToCloseKeepsTheSaveUsable) {
   const std::string path = Put("Flag01", InRangeSave().Bytes());
   Open(path);
   form->HeroineFields[0].Edit.UserSetText("9");
-  form->OnClose = [](TObject*, TCloseAction&) { throw std::runtime_error("cannot close"); };
+  const Connection failing = form->OnClose.Connect(
+      [](TObject*, TCloseAction&) { throw std::runtime_error("cannot close"); });
   form->ExitCommand.UserClick();
   ASSERT_EQ(TakeBoxes().size(), 1u);  // the exception display
   EXPECT_FALSE(form->Closed());

@@ -29,7 +29,8 @@ struct StoredValue {
 // What the settings store holds for one value of the editor's key, read as any program would.
 std::optional<StoredValue> Stored(const AnsiString& name) {
   RegistryKey key;
-  if (RegistryKey::Open(RegistryRoot::CurrentUser, kEditorKey, kKeyRead, key) != kErrorSuccess) {
+  if (RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey, kKeyRead,
+                        key) != kErrorSuccess) {
     return std::nullopt;
   }
   StoredValue value;
@@ -42,14 +43,16 @@ std::optional<StoredValue> Stored(const AnsiString& name) {
 
 void Store(const AnsiString& name, uint32_t type, const std::string& data) {
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
+  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
+                                kKeyAllAccess, key),
             kErrorSuccess);
   ASSERT_EQ(key.Set(name, type, data.data(), static_cast<uint32_t>(data.size())), kErrorSuccess);
 }
 
 void CreateEditorKey() {
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Create(RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
+  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
+                                kKeyAllAccess, key),
             kErrorSuccess);
 }
 
@@ -376,8 +379,7 @@ TEST_F(SettingsTest, AWindowWithoutSettingsReadsAndStoresNone) {
   Store("Folder", kRegSz, std::string("/srv/saves/\0", 12));
   const std::string storeBefore = ReadFileText(RegistryStorePath());
 
-  form = std::make_unique<TForm1>(FormSettings::None);
-  Form1 = form.get();
+  form = std::make_unique<TForm1>(app, FormSettings::None);
   ExpectSmallFont();
   EXPECT_EQ(form->SaveFolder, "");
   form->LargeFontCommand.UserClick();

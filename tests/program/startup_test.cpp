@@ -22,13 +22,13 @@ struct RecordingHost : EditorHost {
   void Initialise(TApplication& application) override {
     initialised = true;
     application.SetMessageBoxRunner(&boxes);
-    TFileDialog::SetRunner(&dialogs);
+    application.SetFileDialogRunner(&dialogs);
   }
   std::vector<std::string> Arguments() const override { return arguments; }
   void RunMessageLoop(TForm1& form, const std::function<void()>& whenShown) override {
     loopRan = true;
     shownBeforeLoop = form.Visible();
-    title = Application->Title();
+    title = form.Application().Title();
     caption = form.Caption();
     if (fail) throw std::runtime_error("no display");
     if (whenShown) {
@@ -37,7 +37,6 @@ struct RecordingHost : EditorHost {
     }
     if (afterShown) afterShown(form);
     form.Close();
-    TFileDialog::SetRunner(nullptr);
   }
   bool fail = false;
   bool initialised = false;
@@ -69,8 +68,6 @@ TEST_F(Startup, ShowsTheWindowWithItsTitleThenRunsTheLoop) {
   EXPECT_EQ(host.caption, Sjis("Tolvane for Windows95　エディタ"));
   EXPECT_TRUE(host.boxes.shown.empty());
   EXPECT_TRUE(host.dialogs.requests.empty());
-  EXPECT_EQ(Application, nullptr);
-  EXPECT_EQ(Form1, nullptr);
 }
 
 TEST_F(Startup, ASecondInstanceEndsAtOnceAndSilently) {
@@ -114,7 +111,7 @@ TEST_F(Startup, AFileOnTheCommandLineOpensOnceTheWindowIsShown) {
     saveAs = form.SaveAsCommand.Enabled();
     month = form.Month.Edit.Text();
     name = form.NameEdit.Text();
-    runnerAfter = TFileDialog::Runner();
+    runnerAfter = form.Application().FileDialogs();
     // File > Open again: the host's own dialogs answer it.
     form.OpenCommand.UserClick();
   };
@@ -193,7 +190,6 @@ TEST_F(Startup, AUsageErrorIsReportedAndNoWindowIsShown) {
     EXPECT_FALSE(host.loopRan);
     EXPECT_NE(err.str().find("tolvane95-edit: "), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("Usage: tolvane95-edit [FILE]"), std::string::npos) << err.str();
-    EXPECT_EQ(Application, nullptr);
   }
 }
 

@@ -31,21 +31,16 @@ FormTest::FormTest()
     : configHome("XDG_CONFIG_HOME", temp.File("config")),
       stateHome("XDG_STATE_HOME", temp.File("state")),
       winePrefix("WINEPREFIX", temp.File("wine")) {
-  Application = &app;
   app.SetMessageBoxRunner(&boxes);
-  TFileDialog::SetRunner(&dialogs);
+  app.SetFileDialogRunner(&dialogs);
 }
 
-FormTest::~FormTest() {
-  form.reset();
-  Form1 = nullptr;
-  TFileDialog::SetRunner(nullptr);
-  Application = nullptr;
-}
+FormTest::~FormTest() { form.reset(); }
 
 void FormTest::CreateForm() {
-  form = std::make_unique<TForm1>();
-  Form1 = form.get();
+  // The places as the environment names them now: some tests move them before creating.
+  app.SetPlaces(Places::FromEnvironment());
+  form = std::make_unique<TForm1>(app);
 }
 
 void FormTest::Open(const std::string& path) {
