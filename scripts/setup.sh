@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the editor and its tests need, and nothing else.
 # Safe to run again: packages that are already there are skipped.
-# Usage: scripts/setup.sh [windows]   ("windows" adds the cross compiler, GoogleTest's sources and
-# Wine for scripts/test-windows.sh; the Linux build does without them)
+# Usage: scripts/setup.sh [windows]   ("windows" adds the cross compiler, GoogleTest's sources,
+# Wine and icotool, which makes the programs' icon, for scripts/test-windows.sh; the Linux build
+# does without them)
 set -euo pipefail
 
 packages=(
@@ -17,7 +18,7 @@ packages=(
   dbus at-spi2-core python3-pyatspi
 )
 if [ "${1:-}" = windows ]; then
-  packages+=(g++-mingw-w64-x86-64-posix googletest wine64 wine)
+  packages+=(g++-mingw-w64-x86-64-posix googletest wine64 wine icoutils)
 fi
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs (preset "windows", mingw-w64) and runs their tests under Wine,
-# in a private prefix under build/windows made on the first run; no display is needed.
+# in a private prefix under build/windows made on the first run; no display is needed. The Linux
+# command line is built too (preset "nogui"), for the test that the two agree.
 # Usage: scripts/test-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,6 +9,9 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh windows
 cmake --preset windows
 cmake --build --preset windows -j "$(nproc)"
+# The Linux command line that the Windows one is compared with (tests/windows/agreement_test.py).
+cmake --preset nogui
+cmake --build --preset nogui -j "$(nproc)" --target tolvane95-save
 
 # Console programs only: Wine must not look for a display, whatever the shell has.
 unset DISPLAY WAYLAND_DISPLAY

@@ -2,8 +2,9 @@
 # cmake/wine.cmake). The platform's portable tests run here as on Linux; the services' POSIX
 # tests give way to their Windows counterparts (*_win_test.cpp).
 
-# Backups made by tests go to the private prefix's own %LOCALAPPDATA%, which Wine sets whatever
-# the environment says.
+# Backups made by the platform tests and the programs go to the private prefix's own
+# %LOCALAPPDATA%, which Wine sets whatever the environment says; each of the form's tests has a
+# folder and a registry of its own (windows/test_isolation_win.cpp).
 
 # Test output byte for byte: text-mode stdout would end each line Windows' way.
 add_library(windows_test_output OBJECT platform/binary_output_win.cpp)
@@ -21,10 +22,14 @@ add_executable(platform_tests
   platform/registry_win_test.cpp
   platform/wine_win_test.cpp
   platform/instance_lock_win_test.cpp
+  platform/paths_win_test.cpp
 )
 target_link_libraries(platform_tests PRIVATE platform test_dialogs windows_test_output GTest::gtest_main)
 # Discovered when CTest starts, not while building: Wine then runs only for tests.
-gtest_discover_tests(platform_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+gtest_discover_tests(platform_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  TEST_FILTER "-InstanceLockWindows.*")
+gtest_discover_tests(platform_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  TEST_FILTER "InstanceLockWindows.*" PROPERTIES RESOURCE_LOCK AppMutex)
 
 # The second process of the instance-lock tests.
 add_executable(instance_lock_probe platform/instance_lock_probe_win.cpp)
@@ -60,3 +65,84 @@ add_test(NAME EditorWindowStarts
     $<TARGET_FILE:tolvane95-edit>)
 set_tests_properties(Win32View EditorWindowStarts PROPERTIES
   RESOURCE_LOCK wine-window-prefix TIMEOUT 300 SKIP_RETURN_CODE 77)
+
+# What Windows reads from each program's .exe before running it: Windows' own DLLs only, a
+# well-formed manifest, the version and the icon.
+foreach(program tolvane95-save tolvane95-edit)
+  add_test(NAME ProgramFile.${program}
+    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/windows/program_file_test.py ${CMAKE_OBJDUMP}
+      $<TARGET_FILE:${program}> ${PROJECT_VERSION})
+endforeach()
+
+# The Linux program and this one, given the same files and commands, print the same and write the
+# same bytes. scripts/test-windows.sh builds the Linux one with the nogui preset first.
+set(LINUX_SAVE_PROGRAM ${CMAKE_SOURCE_DIR}/build/nogui/src/cli/tolvane95-save CACHE FILEPATH
+  "The Linux tolvane95-save that the Windows one must agree with")
+add_test(NAME LinuxAndWindowsProgramsAgree
+  COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/windows/agreement_test.py ${LINUX_SAVE_PROGRAM}
+    ${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:tolvane95-save> ${CMAKE_SOURCE_DIR}/samples
+    ${WINE_PREFIX} ${CMAKE_CURRENT_BINARY_DIR}/agreement)
+
+# The form's and the command line's tests, the same files as on Linux where they need no POSIX.
+# Left out, as files: program/fault_injection_test.cpp, program/flag_file_test.cpp (fork,
+# setrlimit, /dev/full, FIFOs), program/settings_test.cpp (the Linux settings store and the Wine
+# prefix's system.reg; the registry has settings_win_test.cpp) and cli/cli_test.cpp (POSIX shells
+# and processes, and paths spelled the Linux way; the agreement test above runs the Windows
+# program against the Linux one instead).
+add_library(program_test_support STATIC program/support.cpp program/support.h)
+target_link_libraries(program_test_support PUBLIC program test_support GTest::gtest)
+
+# Settings and backups of their own for each test, as the Linux fixtures have through XDG_*.
+add_library(windows_test_isolation OBJECT windows/test_isolation_win.cpp)
+target_link_libraries(windows_test_isolation PRIVATE project_options GTest::gtest)
+
+add_executable(program_tests
+  program/layout_test.cpp
+  program/startup_test.cpp
+  program/path_split_test.cpp
+  program/field_pairs_test.cpp
+  program/calendar_test.cpp
+  program/open_test.cpp
+  program/inventory_test.cpp
+  program/save_test.cpp
+  program/property_test.cpp
+  program/backup_test.cpp
+  program/save_image_test.cpp
+  windows/path_split_win_test.cpp
+)
+target_link_libraries(program_tests PRIVATE
+  program_test_support windows_test_output windows_test_isolation GTest::gtest_main)
+# GCC 12 at -O3 takes some string concatenations for overlapping copies (its bug 105651).
+target_compile_options(program_tests PRIVATE -Wno-restrict)
+
+# Tests of the portable files that hold only on Linux, and why.
+set(linux_only_program_tests
+  # Folders expected with a slash at the end, as Linux spells them (the backslash has
+  # windows/path_split_win_test.cpp).
+  SaveTest.DialogOffersTheOpenedFileInItsFolder
+  SaveTest.FlagFileNameIsRefusedInAnyLetterCase
+  OpenTest.ShowsEveryFieldOfAnInRangeSave
+  OpenTest.DialogOpensInSaveFolderAndOffersTheSaveChosenLast
+  OpenTest.FlagFileIsRefusedAndReleasesTheSaveHeld
+  OpenTest.FlagFileBeforeAnyOpenLeavesTheWindowAlone
+  SplitPathTest.CutsAtTheLastSeparatorOutsideDoubleByteCharacters
+  OpenedPathTest.OpeningADoubleByteNameSplitsItAndNamesItInTheCaption
+  Startup.AFileOnTheCommandLineOpensOnceTheWindowIsShown
+  # The folder of backups named, or blocked, through XDG_STATE_HOME.
+  BackupTest.EveryChangedFileIsKeptAsItWasBeforeTheChange
+  BackupTest.ABackupThatCannotBeMadeStopsTheCommand
+  # Several starts in one process, each with a lock of its own through XDG_RUNTIME_DIR; the
+  # named mutex is one for the whole system.
+  Startup.AFileTheOpenCommandRefusesShowsItsMessageAndTheWindowRunsOn
+  Startup.AUsageErrorIsReportedAndNoWindowIsShown
+)
+list(JOIN linux_only_program_tests ":" linux_only_filter)
+gtest_discover_tests(program_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  TEST_FILTER "-Startup.*:${linux_only_filter}")
+# A start takes the named mutex AppMutex, one for the whole Wine prefix: one test at a time.
+gtest_discover_tests(program_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  TEST_FILTER "Startup.*-${linux_only_filter}" PROPERTIES RESOURCE_LOCK AppMutex)
+
+add_executable(cli_tests cli/json_output_test.cpp cli/line_text_test.cpp)
+target_link_libraries(cli_tests PRIVATE cli windows_test_output GTest::gtest_main)
+gtest_discover_tests(cli_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)

@@ -606,7 +606,7 @@ int BackupsCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
   if (arguments.positional.size() > 1) return UsageError(err, "backups takes at most one FILE");
   std::optional<std::string> name;
   if (!arguments.positional.empty()) {
-    name = std::filesystem::path(arguments.positional[0]).filename().string();
+    name = PathUtf8(Utf8Path(arguments.positional[0]).filename());
     if (name->empty()) return UsageError(err, "backups needs a file, not a folder");
   }
   const std::vector<Backup> backups = ListBackups(name);
@@ -626,8 +626,9 @@ int RestoreCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
   if (arguments.positional.size() != 2) return UsageError(err, "restore needs a BACKUP and a FILE");
   // A backup named as `backups` lists it, or only by its name in the folder of backups.
   std::string backup = arguments.positional[0];
-  if (backup.find('/') == std::string::npos && !std::filesystem::exists(backup)) {
-    backup = BackupFolder() + "/" + backup;
+  if (backup.find_first_of(kPathSeparators) == std::string::npos &&
+      !std::filesystem::exists(Utf8Path(backup))) {
+    backup = BackupFolder() + kPathSeparator + backup;
   }
   const std::string& file = arguments.positional[1];
   switch (RestoreBackup(backup, DialogPath(file))) {

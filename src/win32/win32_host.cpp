@@ -5,6 +5,7 @@
 
 #include "app/form.h"
 #include "platform/application.h"
+#include "platform/console_win.h"
 #include "platform/windows_text.h"
 #include "win32/main_window.h"
 
@@ -14,13 +15,6 @@ void Win32Host::Initialise(TApplication& application) {
   InitCommonControlsEx(&controls);
   application.SetMessageBoxRunner(&messageBoxes_);
   application.SetFileDialogRunner(&fileDialogs_);
-}
-
-std::vector<std::string> Utf8Arguments(int count, const wchar_t* const* arguments) {
-  std::vector<std::string> result;
-  for (int i = 1; i < count && arguments[i] != nullptr; ++i)
-    result.push_back(WideToUtf8(arguments[i]));
-  return result;
 }
 
 std::vector<std::string> Utf8ProgramArguments() { return Utf8Arguments(__argc, __wargv); }

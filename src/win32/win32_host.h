@@ -33,8 +33,6 @@ class Win32Host : public EditorHost {
   Win32FileDialogRunner fileDialogs_;
 };
 
-// The arguments after the program's name (`arguments[0]`), each in UTF-8. A lone surrogate (a
-// name no code page holds) becomes U+FFFD, which no file name then matches.
-std::vector<std::string> Utf8Arguments(int count, const wchar_t* const* arguments);
-// The program's own, as the C runtime split its UTF-16 command line (no shell32 to load).
+// The program's arguments after its name, in UTF-8 (Utf8Arguments), as the C runtime split its
+// UTF-16 command line: no shell32 to load for CommandLineToArgvW.
 std::vector<std::string> Utf8ProgramArguments();

@@ -4,13 +4,33 @@
 
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/paths.h"
+
 TempDir::TempDir() {
+#ifdef _WIN32
+  // No mkdtemp there: a random name, taken only if no folder has it yet.
+  std::mt19937 random{std::random_device{}()};
+  for (int tries = 0; tries < 100 && path_.empty(); ++tries) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tolvane-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(folder)) path_ = folder;
+  }
+  if (path_.empty()) throw std::runtime_error("no temporary folder");
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "tolvane-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+#endif
+}
+
+std::string TempDir::File(std::string_view name) const {
+  // In the system's own spelling, as a file dialog gives paths: "game/Flag01" with a backslash
+  // on Windows.
+  return PathUtf8((path_ / Utf8Path(std::string(name))).make_preferred());
 }
 
 TempDir::~TempDir() {
@@ -24,29 +44,36 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+namespace {
+
+void PutEnv(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  // An empty value removes the variable there, for the C library and the system alike.
+  _putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
+  if (value) {
+    setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    unsetenv(name.c_str());
+  }
+#endif
+}
+
+}  // namespace
+
 ScopedEnv::ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
   if (const char* old = getenv(name)) old_ = old;
-  if (value) {
-    setenv(name, value->c_str(), 1);
-  } else {
-    unsetenv(name);
-  }
+  PutEnv(name_, value);
 }
 
-ScopedEnv::~ScopedEnv() {
-  if (old_) {
-    setenv(name_.c_str(), old_->c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
-}
+ScopedEnv::~ScopedEnv() { PutEnv(name_, old_); }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
+  std::ofstream(Utf8Path(path), std::ios::binary | std::ios::trunc)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(Utf8Path(path), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -18,8 +18,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
-  // The full path of `name` inside the folder, as text.
-  std::string File(std::string_view name) const { return (path_ / name).string(); }
+  // The full path of `name` (UTF-8) inside the folder, as UTF-8 text.
+  std::string File(std::string_view name) const;
   std::string operator/(std::string_view name) const { return File(name); }
 
  private:

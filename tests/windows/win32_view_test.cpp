@@ -13,6 +13,7 @@
 
 #include "app/form.h"
 #include "platform/application.h"
+#include "platform/console_win.h"
 #include "platform/cp932.h"
 #include "platform/windows_text.h"
 #include "win32/dialog_runners.h"
