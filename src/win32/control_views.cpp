@@ -55,6 +55,7 @@ void ControlView::PlaceAndStyle() {
     shownFont_ = font;
     // A window not on screen yet is painted whole when it is shown.
     SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), IsWindowVisible(hwnd_));
+    FontSet();
   }
   const bool visible = base_.Visible();
   if (((GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0) != visible) {
@@ -116,6 +117,12 @@ void EditView::ApplyImeMode() {
   } else {
     ImmAssociateContextEx(hwnd_, nullptr, IACE_DEFAULT);
   }
+}
+
+// A Japanese font gives an edit box wide margins of its own; the layout's 25-pixel boxes then
+// show two of their three digits. One pixel each side, as the Qt view has.
+void EditView::FontSet() {
+  SendMessageW(hwnd_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
 }
 
 std::wstring EditView::CurrentText() const { return WindowText(hwnd_); }

@@ -41,6 +41,8 @@ class ControlView {
   void PlaceAndStyle();
   void PlaceAt(int left, int top, int width, int height);
   HFONT Font() { return fonts_.Get(base_.Font()); }
+  // After a new font was set on the child.
+  virtual void FontSet() {}
 
   // Replaces the child's window procedure with Subclassed(); the original stays reachable.
   void Subclass();
@@ -76,6 +78,7 @@ class EditView : public ControlView {
 
  protected:
   LRESULT Subclassed(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void FontSet() override;
 
  private:
   struct Segment {
