@@ -96,7 +96,7 @@ int RunEditor(EditorHost& host, std::ostream& err) {
     const EditorArguments arguments = ParseEditorArguments(host.Arguments());
     if (arguments.help || !arguments.error.empty()) {
       if (!arguments.error.empty()) err << "tolvane95-edit: " << arguments.error << '\n';
-      err << kEditorUsage;
+      err << kEditorUsage << host.UsageNotes();
       exitCode = arguments.help && arguments.error.empty() ? 0 : 2;
     } else {
       application.SetTitle(Sjis("Tolvane for Windows95 エディタ"));

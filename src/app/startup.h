@@ -18,6 +18,8 @@ class EditorHost {
   // The command-line arguments after the program's name, once Initialise has let the toolkit
   // take the options that are its own.
   virtual std::vector<std::string> Arguments() const { return {}; }
+  // What the usage text adds for this toolkit (its own options), ending with a line feed.
+  virtual const char* UsageNotes() const { return ""; }
   // Shows the form, runs `whenShown` (if any) once from inside the loop with the window on
   // screen, and runs until the form has closed.
   virtual void RunMessageLoop(TForm1& form, const std::function<void()>& whenShown) = 0;
@@ -38,7 +40,6 @@ bool AsksForHelp(int argc, const char* const* argv);
 inline constexpr const char* kEditorUsage =
     "Usage: tolvane95-edit [FILE]\n"
     "Starts the editor; FILE, if given, is opened as File > 開く would open it.\n"
-    "Options of Qt (-platform, -style, ...) are taken by Qt.\n"
     "  -h, --help  show this text and exit\n";
 
 // The entry point's work, in the old program's order: refuse a second instance, set up the

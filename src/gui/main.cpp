@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   // Before the lock and the display: the usage text needs neither.
   if (AsksForHelp(argc, argv)) {
-    std::cout << kEditorUsage;
+    std::cout << kEditorUsage << kQtUsageNotes;
     return 0;
   }
   QtHost host(argc, argv);

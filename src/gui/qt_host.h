@@ -12,6 +12,10 @@
 #include "app/startup.h"
 #include "gui/dialog_runners.h"
 
+// Qt takes its own options (-platform, -style, ...) out of the command line first.
+inline constexpr const char* kQtUsageNotes =
+    "Options of Qt (-platform, -style, ...) are taken by Qt.\n";
+
 class QtHost : public EditorHost {
  public:
   // argc and argv must outlive the host, as QApplication asks.
@@ -22,6 +26,7 @@ class QtHost : public EditorHost {
   void Initialise(TApplication& application) override;
   // What QApplication has left of the command line: it takes its own options out of argv.
   std::vector<std::string> Arguments() const override;
+  const char* UsageNotes() const override { return kQtUsageNotes; }
   void RunMessageLoop(TForm1& form, const std::function<void()>& whenShown) override;
 
  private:
