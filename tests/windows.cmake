@@ -12,6 +12,7 @@ target_link_libraries(windows_test_output PRIVATE project_options)
 
 add_executable(platform_tests
   platform/controls_test.cpp
+  platform/shown_text_test.cpp
   platform/forms_test.cpp
   platform/application_test.cpp
   platform/cp932_test.cpp

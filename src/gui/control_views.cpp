@@ -114,19 +114,10 @@ void EditBox::Refresh() {
 }
 
 void EditBox::Show(const AnsiString& bytes) {
-  if (bytes == shownBytes_ && text() == shownText_) return;
-  // One segment per character, so that an edit can keep the exact bytes of what it leaves.
-  segments_.clear();
-  shownText_.clear();
-  for (size_t i = 0; i < bytes.size();) {
-    const size_t length =
-        IsCp932LeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
-    Segment segment{bytes.substr(i, length), ToQString(bytes.substr(i, length))};
-    shownText_ += segment.text;
-    segments_.push_back(std::move(segment));
-    i += length;
-  }
-  shownBytes_ = bytes;
+  if (bytes == shown_.Bytes() && text() == shownText_) return;
+  shown_.Show(bytes);
+  shownText_ =
+      QString::fromUtf16(shown_.Text().data(), static_cast<qsizetype>(shown_.Text().size()));
   if (text() == shownText_) return;
   // Where the user is typing, the cursor stays where it was; elsewhere the start shows.
   const int cursor = hasFocus() ? cursorPosition() : 0;
@@ -135,36 +126,8 @@ void EditBox::Show(const AnsiString& bytes) {
 }
 
 std::optional<AnsiString> EditBox::ProposedBytes(const QString& proposed) const {
-  const QString& old = shownText_;
-  const qsizetype common = std::min(old.size(), proposed.size());
-  qsizetype prefix = 0;
-  while (prefix < common && old[prefix] == proposed[prefix]) ++prefix;
-  qsizetype suffix = 0;
-  while (suffix < common - prefix &&
-         old[old.size() - 1 - suffix] == proposed[proposed.size() - 1 - suffix]) {
-    ++suffix;
-  }
-  // Widen the changed part to whole characters; what lies outside it keeps its bytes.
-  AnsiString head;
-  qsizetype headLength = 0;
-  size_t first = 0;
-  while (first < segments_.size() && headLength + segments_[first].text.size() <= prefix) {
-    head += segments_[first].bytes;
-    headLength += segments_[first].text.size();
-    ++first;
-  }
-  AnsiString tail;
-  qsizetype tailLength = 0;
-  size_t end = segments_.size();
-  while (end > first && tailLength + segments_[end - 1].text.size() <= suffix) {
-    --end;
-    tail.insert(0, segments_[end].bytes);
-    tailLength += segments_[end].text.size();
-  }
-  const QString middle = proposed.mid(headLength, proposed.size() - headLength - tailLength);
-  const std::optional<AnsiString> middleBytes = Utf8ToCp932(middle.toStdString());
-  if (!middleBytes) return std::nullopt;
-  return head + *middleBytes + tail;
+  return shown_.Proposed(std::u16string_view(reinterpret_cast<const char16_t*>(proposed.utf16()),
+                                             static_cast<size_t>(proposed.size())));
 }
 
 void EditBox::UserEdited(const QString& text) {

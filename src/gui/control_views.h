@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/shown_text.h"
 
 class EditBox;
 
@@ -45,18 +46,13 @@ class EditBox : public QLineEdit {
   void focusInEvent(QFocusEvent* event) override;
 
  private:
-  struct Segment {
-    AnsiString bytes;  // one character's bytes
-    QString text;      // how it shows
-  };
   void Show(const AnsiString& bytes);
   void UserEdited(const QString& text);
 
   TMaskEdit& control_;
   Connection watch_;
-  AnsiString shownBytes_;
-  QString shownText_;
-  std::vector<Segment> segments_;
+  ShownText shown_;
+  QString shownText_;  // shown_.Text() as Qt holds it
 };
 
 // Assistive technology sees a spin button (as Windows shows its up-down control) with two

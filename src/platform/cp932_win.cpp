@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/utf8.h"
 #include "platform/windows_text.h"
 
 // Code page 932 through Windows' own tables, named explicitly: the system's ANSI code page plays
@@ -18,8 +19,6 @@
 //   are accepted, which Windows does only as a "best fit" that would also take 'e' for 'é'.
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
 
 // The characters code page 932 holds only as another one, and that one.
 constexpr std::array<std::pair<char32_t, char32_t>, 9> kOneWay{{
@@ -88,76 +87,6 @@ std::optional<char32_t> DecodeCp932(std::string_view s, size_t& pos) {
   return c;
 }
 
-std::optional<char32_t> DecodeUtf8(std::string_view s, size_t& pos) {
-  const auto first = static_cast<unsigned char>(s[pos]);
-  if (first < 0x80) {
-    ++pos;
-    return first;
-  }
-  size_t length = 0;
-  char32_t c = 0;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2, c = first & 0x1F;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3, c = first & 0x0F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4, c = first & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (pos + length > s.size()) return std::nullopt;
-  for (size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(s[pos + i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (next & 0x3F);
-  }
-  const char32_t minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  pos += length;
-  return c;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-void AppendUtf16(std::wstring& out, char32_t c) {
-  if (c < 0x10000) {
-    out += static_cast<wchar_t>(c);
-  } else {
-    c -= 0x10000;
-    out += static_cast<wchar_t>(0xD800 | (c >> 10));
-    out += static_cast<wchar_t>(0xDC00 | (c & 0x3FF));
-  }
-}
-
-// The code point at `pos` of UTF-16 text; a lone surrogate is U+FFFD.
-char32_t DecodeUtf16(std::wstring_view s, size_t& pos) {
-  const char32_t first = static_cast<char16_t>(s[pos++]);
-  if (first >= 0xD800 && first <= 0xDBFF && pos < s.size()) {
-    const char32_t second = static_cast<char16_t>(s[pos]);
-    if (second >= 0xDC00 && second <= 0xDFFF) {
-      ++pos;
-      return 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
-    }
-  }
-  return first >= 0xD800 && first <= 0xDFFF ? kReplacement : first;
-}
-
 // Code points as code page 932, all of them exactly or nothing.
 std::optional<AnsiString> EncodeAll(const std::u32string& text) {
   if (text.empty()) return AnsiString();
@@ -165,7 +94,7 @@ std::optional<AnsiString> EncodeAll(const std::u32string& text) {
   wide.reserve(text.size());
   for (char32_t c : text) {
     // Above the BMP there is nothing; U+FFFD must not pass as the '?' Windows puts for it.
-    if (c > 0xFFFF || c == kReplacement || IsWindowsOnlyCharacter(c)) return std::nullopt;
+    if (c > 0xFFFF || c == kReplacementCharacter || IsWindowsOnlyCharacter(c)) return std::nullopt;
     for (const auto& [from, to] : kOneWay) {
       if (c == from) c = to;
     }
@@ -222,7 +151,7 @@ Out DecodeCp932Lossy(std::string_view cp932, Append append) {
   while (pos < cp932.size()) {
     const std::optional<char32_t> c = DecodeCp932(cp932, pos);
     if (!c) ++pos;  // a bad byte alone; what follows it is read afresh
-    append(out, c.value_or(kReplacement));
+    append(out, c.value_or(kReplacementCharacter));
   }
   return out;
 }
@@ -260,11 +189,11 @@ std::optional<std::string> Cp932ToUtf8Strict(std::string_view cp932) {
 }
 
 std::optional<std::wstring> Cp932ToWide(std::string_view cp932) {
-  return DecodeCp932Strict<std::wstring>(cp932, AppendUtf16);
+  return DecodeCp932Strict<std::wstring>(cp932, AppendUtf16<std::wstring>);
 }
 
 std::wstring Cp932ToWideLossy(std::string_view cp932) {
-  return DecodeCp932Lossy<std::wstring>(cp932, AppendUtf16);
+  return DecodeCp932Lossy<std::wstring>(cp932, AppendUtf16<std::wstring>);
 }
 
 AnsiString WideToCp932Lossy(std::wstring_view wide) {
@@ -272,7 +201,7 @@ AnsiString WideToCp932Lossy(std::wstring_view wide) {
   size_t pos = 0;
   while (pos < wide.size()) {
     const char32_t c = DecodeUtf16(wide, pos);
-    text.push_back(c == kReplacement ? std::nullopt : std::optional<char32_t>(c));
+    text.push_back(c == kReplacementCharacter ? std::nullopt : std::optional<char32_t>(c));
   }
   return EncodeLossy(text);
 }

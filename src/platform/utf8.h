@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-// The one UTF-8 decoder and encoder of the program. Well-formed means RFC 3629: no overlong
-// forms, no surrogates, nothing above U+10FFFF.
+// The one UTF-8 and UTF-16 decoder and encoder of the program. Well-formed UTF-8 means RFC 3629:
+// no overlong forms, no surrogates, nothing above U+10FFFF. UTF-16 is how Qt and Windows hold
+// text: a std::u16string, or a std::wstring on Windows.
 
 // Length (1 to 4) of the well-formed character at the start of `text`, or 0 when there is none.
 size_t Utf8SequenceLength(std::string_view text);
@@ -22,3 +23,39 @@ std::string ReplaceInvalidUtf8(std::string_view text);
 
 // Appends `c` (at most U+10FFFF) encoded as UTF-8.
 void AppendUtf8(std::string& out, char32_t c);
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// Appends `c` (at most U+10FFFF) as UTF-16: a surrogate pair above U+FFFF.
+template <typename String>
+void AppendUtf16(String& out, char32_t c) {
+  using Unit = typename String::value_type;
+  static_assert(sizeof(Unit) == 2, "UTF-16 units");
+  if (c < 0x10000) {
+    out += static_cast<Unit>(c);
+  } else {
+    c -= 0x10000;
+    out += static_cast<Unit>(0xD800 | (c >> 10));
+    out += static_cast<Unit>(0xDC00 | (c & 0x3FF));
+  }
+}
+
+// The character at `pos` of UTF-16 text (`pos` < its size), and `pos` moved past it; a lone
+// surrogate is U+FFFD.
+template <typename View>
+char32_t DecodeUtf16(const View& text, size_t& pos) {
+  const char32_t first = static_cast<char16_t>(text[pos++]);
+  if (first >= 0xD800 && first <= 0xDBFF && pos < text.size()) {
+    const char32_t second = static_cast<char16_t>(text[pos]);
+    if (second >= 0xDC00 && second <= 0xDFFF) {
+      ++pos;
+      return 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
+    }
+  }
+  return first >= 0xD800 && first <= 0xDFFF ? kReplacementCharacter : first;
+}
+
+// UTF-16 from UTF-8; each byte that starts no well-formed character becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+// UTF-8 from UTF-16; a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view utf16);

@@ -37,16 +37,6 @@ void SkipSpaces(std::string_view s, size_t& pos) {
   while (pos < s.size() && IsSpace(s[pos])) ++pos;
 }
 
-void AppendUtf16(std::u16string& out, char32_t c) {
-  if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
-  } else {
-    c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 | (c >> 10));
-    out += static_cast<char16_t>(0xDC00 | (c & 0x3FF));
-  }
-}
-
 // What RegQueryValueExA hands out for Wine's UTF-16 text: code page 932, '?' where there is no
 // form (a lone surrogate included).
 AnsiString Utf16ToCp932(std::u16string_view units) {
@@ -54,21 +44,7 @@ AnsiString Utf16ToCp932(std::u16string_view units) {
   if (std::all_of(units.begin(), units.end(), [](char16_t unit) { return unit < 0x80; })) {
     return AnsiString(units.begin(), units.end());
   }
-  std::string utf8;
-  for (size_t i = 0; i < units.size(); ++i) {
-    const char16_t unit = units[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      AppendUtf8(utf8,
-                 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{units[i + 1]} - 0xDC00));
-      ++i;
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      AppendUtf8(utf8, 0xFFFD);
-    } else {
-      AppendUtf8(utf8, unit);
-    }
-  }
-  return Utf8ToCp932Lossy(utf8);
+  return Utf8ToCp932Lossy(Utf16ToUtf8(units));
 }
 
 // Wine's escaped string, from `pos` up to the unescaped `endChar`: C escapes, \xH..HHHH (one

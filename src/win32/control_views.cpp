@@ -128,19 +128,9 @@ void EditView::FontSet() {
 std::wstring EditView::CurrentText() const { return WindowText(hwnd_); }
 
 void EditView::Show(const AnsiString& bytes) {
-  if (bytes == shownBytes_ && CurrentText() == shownText_) return;
-  // One segment per character, so that an edit can keep the exact bytes of what it leaves.
-  segments_.clear();
-  shownText_.clear();
-  for (size_t i = 0; i < bytes.size();) {
-    const size_t length =
-        IsCp932LeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
-    Segment segment{bytes.substr(i, length), Cp932ToWideLossy(bytes.substr(i, length))};
-    shownText_ += segment.text;
-    segments_.push_back(std::move(segment));
-    i += length;
-  }
-  shownBytes_ = bytes;
+  if (bytes == shown_.Bytes() && CurrentText() == shownText_) return;
+  shown_.Show(bytes);
+  shownText_.assign(shown_.Text().begin(), shown_.Text().end());
   if (CurrentText() == shownText_) return;
   // Where the user is typing, the caret stays where it was; elsewhere the start shows.
   DWORD start = 0, end = 0;
@@ -161,38 +151,7 @@ void EditView::SetShownText(const std::wstring& text, DWORD selStart, DWORD selE
 }
 
 std::optional<AnsiString> EditView::ProposedBytes(const std::wstring& proposed) const {
-  const std::wstring& old = shownText_;
-  const size_t common = std::min(old.size(), proposed.size());
-  size_t prefix = 0;
-  while (prefix < common && old[prefix] == proposed[prefix]) ++prefix;
-  size_t suffix = 0;
-  while (suffix < common - prefix &&
-         old[old.size() - 1 - suffix] == proposed[proposed.size() - 1 - suffix]) {
-    ++suffix;
-  }
-  // Widen the changed part to whole characters; what lies outside it keeps its bytes.
-  AnsiString head;
-  size_t headLength = 0;
-  size_t first = 0;
-  while (first < segments_.size() && headLength + segments_[first].text.size() <= prefix) {
-    head += segments_[first].bytes;
-    headLength += segments_[first].text.size();
-    ++first;
-  }
-  AnsiString tail;
-  size_t tailLength = 0;
-  size_t end = segments_.size();
-  while (end > first && tailLength + segments_[end - 1].text.size() <= suffix) {
-    --end;
-    tail.insert(0, segments_[end].bytes);
-    tailLength += segments_[end].text.size();
-  }
-  const std::wstring middle =
-      proposed.substr(headLength, proposed.size() - headLength - tailLength);
-  // Strict: a lone surrogate becomes U+FFFD, which code page 932 does not hold either.
-  const std::optional<AnsiString> middleBytes = Utf8ToCp932(WideToUtf8(middle));
-  if (!middleBytes) return std::nullopt;
-  return head + *middleBytes + tail;
+  return shown_.Proposed(std::u16string(proposed.begin(), proposed.end()));
 }
 
 void EditView::Command(WORD code) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/shown_text.h"
 #include "win32/text.h"
 
 class ControlView {
@@ -81,10 +82,6 @@ class EditView : public ControlView {
   void FontSet() override;
 
  private:
-  struct Segment {
-    AnsiString bytes;   // one character's bytes
-    std::wstring text;  // how it shows
-  };
   std::wstring CurrentText() const;
   void Show(const AnsiString& bytes);
   void SetShownText(const std::wstring& text, DWORD selStart, DWORD selEnd);
@@ -92,9 +89,8 @@ class EditView : public ControlView {
   void ApplyImeMode();
 
   TMaskEdit& control_;
-  AnsiString shownBytes_;
-  std::wstring shownText_;
-  std::vector<Segment> segments_;
+  ShownText shown_;
+  std::wstring shownText_;  // shown_.Text() as Windows holds it
   bool refreshing_ = false;
   DWORD lastSelStart_ = 0, lastSelEnd_ = 0;
   std::optional<TImeMode> imeShown_;
