@@ -31,14 +31,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display=""
-for n in $(seq 90 120); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+source scripts/bench-common.sh
+start_xvfb
 export DISPLAY="$display"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -68,27 +62,8 @@ measure() {
   echo "$shown $rss"
 }
 
-median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-
-# One start of each first, unmeasured, so both find the fonts and libraries in the page cache.
-measure "$editor" >/dev/null
-measure "$bare" >/dev/null
-: >"$scratch/editor" && : >"$scratch/bare"
-for _ in $(seq "$runs"); do
-  measure "$editor" >>"$scratch/editor"
-  measure "$bare" >>"$scratch/bare"
-done
-
-editor_ms=$(cut -d' ' -f1 "$scratch/editor" | median)
-bare_ms=$(cut -d' ' -f1 "$scratch/bare" | median)
-editor_kib=$(cut -d' ' -f2 "$scratch/editor" | median)
-bare_kib=$(cut -d' ' -f2 "$scratch/bare" | median)
-echo "== start-up and memory under Wine, median of $runs runs each, alternating (Xvfb)"
-printf '%-34s %12s %14s\n' "" "to first paint" "max RSS"
-printf '%-34s %10.1f ms %10.0f KiB\n' "editor (tolvane95-edit-bench.exe)" "$editor_ms" "$editor_kib"
-printf '%-34s %10.1f ms %10.0f KiB\n' "bare Win32 window, same controls" "$bare_ms" "$bare_kib"
-awk -v a="$editor_ms" -v b="$bare_ms" -v c="$editor_kib" -v d="$bare_kib" \
-  'BEGIN {printf "ratio editor / bare: start-up %.3f, memory %.3f (goal: both <= 1.15)\n", a/b, c/d}'
+compare_startup measure "$editor" "$bare" "$runs" "editor (tolvane95-edit-bench.exe)" \
+  "bare Win32 window, same controls" "under Wine"
 
 echo "== size of the programs (goal: each under 2 MB)"
 for exe in "$build/src/win32/tolvane95-edit.exe" "$build/src/cli/tolvane95-save.exe"; do

@@ -98,17 +98,7 @@ add_library(windows_test_isolation OBJECT windows/test_isolation_win.cpp)
 target_link_libraries(windows_test_isolation PRIVATE project_options GTest::gtest)
 
 add_executable(program_tests
-  program/layout_test.cpp
-  program/startup_test.cpp
-  program/path_split_test.cpp
-  program/field_pairs_test.cpp
-  program/calendar_test.cpp
-  program/open_test.cpp
-  program/inventory_test.cpp
-  program/save_test.cpp
-  program/property_test.cpp
-  program/backup_test.cpp
-  program/save_image_test.cpp
+  ${PORTABLE_PROGRAM_TESTS}
   windows/path_split_win_test.cpp
 )
 target_link_libraries(program_tests PRIVATE

@@ -1,0 +1,46 @@
+# Shared by scripts/bench.sh and scripts/bench-windows.sh (sourced, not run): one Xvfb for every
+# run, and the side-by-side comparison of the editor's start-up and memory with a bare window.
+
+# Starts Xvfb on a display number nobody else uses; sets `display` and `xvfb_pid`.
+start_xvfb() {
+  display=""
+  local n
+  for n in $(seq 90 120); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+  done
+  [ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+}
+
+median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+
+# compare_startup MEASURE EDITOR BARE RUNS EDITOR_LABEL BARE_LABEL WHERE
+# MEASURE PROGRAM prints "<ms to first paint> <max RSS in KiB>" for one start. One start of each
+# first, unmeasured, so both find the fonts and libraries in the page cache; then RUNS of each,
+# alternating; then the medians and the ratios.
+compare_startup() {
+  local measure=$1 editor=$2 bare=$3 runs=$4 editor_label=$5 bare_label=$6 where=$7
+  local results
+  results=$(mktemp -d)
+  "$measure" "$editor" >/dev/null
+  "$measure" "$bare" >/dev/null
+  : >"$results/editor" && : >"$results/bare"
+  for _ in $(seq "$runs"); do
+    "$measure" "$editor" >>"$results/editor"
+    "$measure" "$bare" >>"$results/bare"
+  done
+  local editor_ms bare_ms editor_kib bare_kib
+  editor_ms=$(cut -d' ' -f1 "$results/editor" | median)
+  bare_ms=$(cut -d' ' -f1 "$results/bare" | median)
+  editor_kib=$(cut -d' ' -f2 "$results/editor" | median)
+  bare_kib=$(cut -d' ' -f2 "$results/bare" | median)
+  rm -rf "$results"
+  echo "== start-up and memory${where:+ $where}, median of $runs runs each, alternating (Xvfb)"
+  printf '%-34s %12s %14s\n' "" "to first paint" "max RSS"
+  printf '%-34s %10.1f ms %10.0f KiB\n' "$editor_label" "$editor_ms" "$editor_kib"
+  printf '%-34s %10.1f ms %10.0f KiB\n' "$bare_label" "$bare_ms" "$bare_kib"
+  awk -v a="$editor_ms" -v b="$bare_ms" -v c="$editor_kib" -v d="$bare_kib" \
+    'BEGIN {printf "ratio editor / bare: start-up %.3f, memory %.3f (goal: both <= 1.15)\n", a/b, c/d}'
+}
