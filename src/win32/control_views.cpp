@@ -239,7 +239,9 @@ LRESULT SpinnerView::Notify(const NMHDR& header) {
 
 LabelView::LabelView(TLabel& control, HWND parent, int id, FontCache& fonts)
     : ControlView(control, fonts), control_(control) {
-  Create(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, parent, id);
+  // One line, cut at the label's edge, as the old library's labels and the Qt view's: a caption
+  // wider than a fixed-width label never wraps onto a line nobody sees.
+  Create(L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, parent, id);
   Refresh();
 }
 
