@@ -431,8 +431,6 @@ std::string FormatRegistryStore(const RegistryHive& hive) {
   return out;
 }
 
-std::string RegistryStorePath() { return Places::FromEnvironment().settingsStore; }
-
 // Like the Windows calls, these report a failure and never throw: without the memory to read a
 // store, a key is simply not there (and nothing is written).
 long RegistryKey::Open(const Places& places, RegistryRoot root, const AnsiString& subKey,
@@ -448,15 +446,11 @@ long RegistryKey::Open(const Places& places, RegistryRoot root, const AnsiString
       const std::optional<RegistryHive> store = LoadUserStore(places.settingsStore, true);
       if (!store || !store->HasKey(path)) return kErrorFileNotFound;
     }
-    key.root_ = root;
-    key.storePath_ = places.settingsStore;
-    key.path_ = path;
+    key.Opened(root, places.settingsStore, path, access);
   } catch (const std::bad_alloc&) {
     key.Close();
     return kErrorNotEnoughMemory;
   }
-  key.access_ = access;
-  key.open_ = true;
   return kErrorSuccess;
 }
 
@@ -472,15 +466,11 @@ long RegistryKey::Create(const Places& places, RegistryRoot root, const AnsiStri
       store->AddKey(path);
       if (!SaveUserStore(places.settingsStore, *store)) return kErrorAccessDenied;
     }
-    key.root_ = root;
-    key.storePath_ = places.settingsStore;
-    key.path_ = path;
+    key.Opened(root, places.settingsStore, path, access);
   } catch (const std::bad_alloc&) {
     key.Close();
     return kErrorNotEnoughMemory;
   }
-  key.access_ = access;
-  key.open_ = true;
   return kErrorSuccess;
 }
 

@@ -75,9 +75,6 @@ struct RegistryHive {
 std::optional<RegistryHive> ParseRegistryStore(std::string_view text);
 std::string FormatRegistryStore(const RegistryHive& hive);
 
-// Where the environment puts the CurrentUser store (Places::FromEnvironment().settingsStore).
-std::string RegistryStorePath();
-
 class RegistryKey {
  public:
   RegistryKey() = default;
@@ -120,6 +117,15 @@ class RegistryKey {
   bool IsOpen() const { return open_; }
 
  private:
+  // What a successful Open or Create leaves in the key, on either system.
+  void Opened(RegistryRoot root, std::string storePath, AnsiString path, uint32_t access) {
+    root_ = root;
+    storePath_ = std::move(storePath);
+    path_ = std::move(path);
+    access_ = access;
+    open_ = true;
+  }
+
   RegistryRoot root_ = RegistryRoot::CurrentUser;
   std::string storePath_;  // the CurrentUser store the key lives in
   AnsiString path_;

@@ -68,10 +68,7 @@ long RegistryKey::Open(const Places&, RegistryRoot root, const AnsiString& subKe
   const long status = OpenNative(root, subKey, access, native);
   if (status != ERROR_SUCCESS) return status;
   RegCloseKey(native);
-  key.root_ = root;
-  key.path_ = subKey;
-  key.access_ = access;
-  key.open_ = true;
+  key.Opened(root, {}, subKey, access);
   return kErrorSuccess;
 }
 
@@ -84,10 +81,7 @@ long RegistryKey::Create(const Places&, RegistryRoot root, const AnsiString& sub
                                       REG_OPTION_NON_VOLATILE, access, nullptr, &native, nullptr);
   if (status != ERROR_SUCCESS) return status;
   RegCloseKey(native);
-  key.root_ = root;
-  key.path_ = subKey;
-  key.access_ = access;
-  key.open_ = true;
+  key.Opened(root, {}, subKey, access);
   return kErrorSuccess;
 }
 

@@ -16,9 +16,7 @@
 
 #include "platform/ascii.h"
 #include "platform/cp932.h"
-#include "platform/folders.h"
 #include "platform/hex.h"
-#include "platform/places.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -432,7 +430,6 @@ std::optional<WineHive> ReadWineRegistryFile(const std::string& path, const Wine
   return result;
 }
 
-std::string WinePrefix() { return Places::FromEnvironment().winePrefix; }
 
 std::optional<AnsiString> WinePathToNative(const AnsiString& windowsPath,
                                            const std::string& prefix) {

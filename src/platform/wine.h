@@ -33,9 +33,6 @@ std::optional<WineHive> ParseWineRegistry(std::string_view text, const WineKeyFi
 // over 1 MiB in all (the few keys a program looks up are far smaller).
 std::optional<WineHive> ReadWineRegistryFile(const std::string& path, const WineKeyFilter& keep);
 
-// Where the environment puts the prefix (Places::FromEnvironment().winePrefix): $WINEPREFIX, or
-// $HOME/.wine when it is unset or empty.
-std::string WinePrefix();
 
 // "C:\Games\Tolvane" -> the Linux folder behind `prefix`'s dosdevices/c: link, joined with
 // '/', no trailing separator. Components that differ only in ASCII letter case from an existing

@@ -542,9 +542,9 @@ TEST_F(RegistryTest, ConfigFolderFallsBackToHome) {
        std::initializer_list<std::optional<std::string>>{std::nullopt, "", "relative/dir"}) {
     ScopedEnv config("XDG_CONFIG_HOME", value);
     ScopedEnv home("HOME", config_.Path());
-    EXPECT_EQ(RegistryStorePath(), config_ / ".config/tolvane95-edit/registry");
+    EXPECT_EQ(Places::FromEnvironment().settingsStore, config_ / ".config/tolvane95-edit/registry");
   }
-  EXPECT_EQ(RegistryStorePath(), StorePath());
+  EXPECT_EQ(Places::FromEnvironment().settingsStore, StorePath());
 }
 
 TEST_F(RegistryTest, ReadOnlyAccessCannotSet) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/places.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -432,27 +433,29 @@ TEST_F(WinePrefixTest, MapsDriveCPathsIntoThePrefix) {
        "/\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0/\xE8\xA1\xA8"},  // ゲーム\表, 表 ends in 0x5C
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WinePathToNative(c.windows, WinePrefix()), Sjis(root_ + c.native)) << c.windows;
+    EXPECT_EQ(WinePathToNative(c.windows, Places::FromEnvironment().winePrefix),
+              Sjis(root_ + c.native))
+        << c.windows;
   }
 }
 
 TEST_F(WinePrefixTest, RefusesWhatIsNoDrivePath) {
   for (const AnsiString path : {"", "C:", "C:Games", "Games\\Tolvane", "\\\\server\\share\\x",
                                 "1:\\x", "D:\\Games", "E:\\Games", "C:\\Games\x81"}) {
-    EXPECT_FALSE(WinePathToNative(path, WinePrefix())) << path;
+    EXPECT_FALSE(WinePathToNative(path, Places::FromEnvironment().winePrefix)) << path;
   }
 }
 
-TEST(WinePrefix, ComesFromTheEnvironmentOrHome) {
+TEST(Places, WinePrefixComesFromTheEnvironmentOrHome) {
   ScopedEnv home("HOME", "/home/player");
   {
     ScopedEnv prefix("WINEPREFIX", "/games/prefix");
-    EXPECT_EQ(WinePrefix(), "/games/prefix");
+    EXPECT_EQ(Places::FromEnvironment().winePrefix, "/games/prefix");
   }
   for (const std::optional<std::string>& value :
        std::initializer_list<std::optional<std::string>>{std::nullopt, ""}) {
     ScopedEnv prefix("WINEPREFIX", value);
-    EXPECT_EQ(WinePrefix(), "/home/player/.wine");
+    EXPECT_EQ(Places::FromEnvironment().winePrefix, "/home/player/.wine");
   }
 }
 

@@ -248,7 +248,7 @@ TEST_F(FaultInjectionTest, SettingsSurviveAWriteCutShort) {
   form->LargeFontCommand.UserClick();
   form->SaveFolder = "/srv/first/";
   form->ExitCommand.UserClick();
-  const fs::path store = RegistryStorePath();
+  const fs::path store = Places::FromEnvironment().settingsStore;
   std::ifstream in(store, std::ios::binary);
   const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_NE(stored.find("val Folder"), std::string::npos);

@@ -95,7 +95,7 @@ class SettingsTest : public FormTest {
 
   std::string DriveC() const { return fs::canonical(temp.Path() / "drive_c").string(); }
 
-  bool StoreExists() const { return fs::exists(RegistryStorePath()); }
+  bool StoreExists() const { return fs::exists(Places::FromEnvironment().settingsStore); }
 
   void ExpectSmallFont() {
     EXPECT_TRUE(form->SmallFontCommand.Checked());
@@ -377,7 +377,7 @@ TEST_F(SettingsTest, AWindowWithoutSettingsReadsAndStoresNone) {
   CreateEditorKey();
   Store("FontSize", kRegDword, Dword(0));
   Store("Folder", kRegSz, std::string("/srv/saves/\0", 12));
-  const std::string storeBefore = ReadFileText(RegistryStorePath());
+  const std::string storeBefore = ReadFileText(Places::FromEnvironment().settingsStore);
 
   form = std::make_unique<TForm1>(app, FormSettings::None);
   ExpectSmallFont();
@@ -386,7 +386,7 @@ TEST_F(SettingsTest, AWindowWithoutSettingsReadsAndStoresNone) {
   form->SaveFolder = "/elsewhere/";
   form->Close();
   EXPECT_TRUE(form->Closed());
-  EXPECT_EQ(ReadFileText(RegistryStorePath()), storeBefore);
+  EXPECT_EQ(ReadFileText(Places::FromEnvironment().settingsStore), storeBefore);
 }
 
 TEST_F(SettingsTest, AFolderTooLongForTheReadBufferComesBackEmpty) {
@@ -398,8 +398,9 @@ TEST_F(SettingsTest, AFolderTooLongForTheReadBufferComesBackEmpty) {
 
 TEST_F(SettingsTest, ACorruptStoreReadsAsAFirstStartAndIsReplacedAtClose) {
   MakePrefixWithPath("C:\\\\Games\\\\Tolvane");
-  fs::create_directories(fs::path(RegistryStorePath()).parent_path());
-  std::ofstream(RegistryStorePath(), std::ios::binary) << "not a settings file\n\x01\x02";
+  fs::create_directories(fs::path(Places::FromEnvironment().settingsStore).parent_path());
+  std::ofstream(Places::FromEnvironment().settingsStore, std::ios::binary)
+      << "not a settings file\n\x01\x02";
   CreateForm();
 
   ExpectSmallFont();
@@ -454,7 +455,7 @@ class UnreadableStoreTest : public SettingsTest,
 // the window starts as on a first start, and its settings are stored afresh at close.
 TEST_P(UnreadableStoreTest, IsMovedAsideWholeAndTheWindowStartsFromDefaults) {
   MakePrefixWithPath("C:\\\\Games\\\\Tolvane");
-  const fs::path store = RegistryStorePath();
+  const fs::path store = Places::FromEnvironment().settingsStore;
   const fs::path aside = store.string() + ".unreadable";
   const fs::path elsewhere = temp.Path() / "elsewhere";
   fs::create_directories(store.parent_path());
@@ -539,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName<UnreadableStoreCase>);
 
 TEST_F(SettingsTest, ANewerUnreadableStoreReplacesTheOlderCopy) {
-  const fs::path store = RegistryStorePath();
+  const fs::path store = Places::FromEnvironment().settingsStore;
   const fs::path aside = store.string() + ".unreadable";
   fs::create_directories(store.parent_path());
   const std::vector<std::string> damaged = {kStoreHeader + "first damage\n",
@@ -564,7 +565,7 @@ TEST_F(SettingsTest, ANewerUnreadableStoreReplacesTheOlderCopy) {
 // A store this user may not read is no damaged store: it is neither moved nor written, as
 // before. Root reads every file, so the check runs in a child without that power.
 TEST_F(SettingsTest, AStoreThatMayNotBeReadIsLeftAlone) {
-  const fs::path store = RegistryStorePath();
+  const fs::path store = Places::FromEnvironment().settingsStore;
   fs::create_directories(store.parent_path());
   const std::string text = kStoreHeader + kEditorKeyLine + "val FontSize 4 00000000\n";
   std::ofstream(store, std::ios::binary) << text;
@@ -587,7 +588,7 @@ TEST_F(SettingsTest, AStoreThatMayNotBeReadIsLeftAlone) {
 // as it is: never moved aside, never written, and no "std::bad_alloc." box.
 TEST_F(SettingsTest, NoMemoryToReadTheStoreLeavesItAsItIs) {
   if (kUnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs no limit";
-  const fs::path store = RegistryStorePath();
+  const fs::path store = Places::FromEnvironment().settingsStore;
   fs::create_directories(store.parent_path());
   // A valid store just under the reader's limit, asking for Large Font.
   std::string text = kStoreHeader + kEditorKeyLine + "val FontSize 4 00000000\nval Big 3 ";
@@ -657,7 +658,7 @@ TEST_F(SettingsTest, EveryWayOfClosingStoresTheSettings) {
   };
   for (const auto& [name, close] : ways) {
     SCOPED_TRACE(name);
-    fs::remove_all(fs::path(RegistryStorePath()).parent_path());
+    fs::remove_all(fs::path(Places::FromEnvironment().settingsStore).parent_path());
     CreateForm();
     form->LargeFontCommand.UserClick();
     form->SaveFolder = "/srv/saves/";
