@@ -1,18 +1,6 @@
-# Shared by scripts/bench.sh and scripts/bench-windows.sh (sourced, not run): one Xvfb for every
-# run, and the side-by-side comparison of the editor's start-up and memory with a bare window.
-
-# Starts Xvfb on a display number nobody else uses; sets `display` and `xvfb_pid`.
-start_xvfb() {
-  display=""
-  local n
-  for n in $(seq 90 120); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-  done
-  [ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-}
+# Shared by scripts/bench.sh and scripts/bench-windows.sh (sourced, not run): the side-by-side
+# comparison of the editor's start-up and memory with a bare window. Both run it on one private
+# display (scripts/x-display.sh) for every start.
 
 median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 

@@ -24,16 +24,17 @@ export WINEPREFIX="$PWD/$build/bench-prefix" WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+pids=()
 cleanup() {
   "$wineserver" -k 2>/dev/null || true
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  kill "${pids[@]}" 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 
 source scripts/bench-common.sh
-start_xvfb
-export DISPLAY="$display"
+source scripts/x-display.sh
+start_display "$scratch" || { echo "Xvfb did not start" >&2; exit 1; }
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Making the Wine prefix $WINEPREFIX (once; takes a while)"

@@ -22,10 +22,12 @@ BENCH_DISK_DIR="$build" "$build/bench/editor_bench" --benchmark_min_time=0.2
 editor="$build/bench/tolvane95-edit-bench"
 bare="$build/bench/bare_window"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"; [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
+pids=()
+trap 'rm -rf "$scratch"; kill "${pids[@]}" 2>/dev/null || true' EXIT
 
 source scripts/bench-common.sh
-start_xvfb
+source scripts/x-display.sh
+start_display "$scratch" || { echo "Xvfb did not start" >&2; exit 1; }
 
 # One start: prints "<ms to first paint> <max RSS in KiB>".
 measure() {
@@ -33,7 +35,7 @@ measure() {
   mkdir -p "$home"
   local launch
   launch=$(date +%s%N)
-  env -i PATH="$PATH" HOME="$home" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
+  env -i PATH="$PATH" HOME="$home" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb \
     XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home" WINEPREFIX="$home/wine" \
     LANG=C.UTF-8 TOLVANE_EXIT_AFTER_SHOW=1 TOLVANE_LAUNCH_NS="$launch" \
     /usr/bin/time -f 'rss_kib %M' -o "$home/time" "$program" >"$home/out" 2>"$home/err" || true

@@ -77,17 +77,17 @@ grep -q _tolvane95_save <<<"$loaded" || { echo "bash-completion does not load th
 # single-instance lock stay in a folder of its own, so an editor the user has open does not
 # stop it.
 mkdir -m 700 "$work/home" "$work/runtime"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-DISPLAY=":$(cat "$work/display")" HOME=$work/home XDG_CONFIG_HOME=$work/home/config \
+pids=()
+source scripts/x-display.sh
+start_display "$work" || { echo "Xvfb did not start"; exit 1; }
+HOME=$work/home XDG_CONFIG_HOME=$work/home/config \
   XDG_STATE_HOME=$work/home/state XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb \
   /usr/bin/tolvane95-edit 2>/dev/null &
 editor=$!
-window=$(DISPLAY=":$(cat "$work/display")" timeout 60 \
+window=$(timeout 60 \
   xdotool search --sync --onlyvisible --name '^Tolvane for' 2>/dev/null | head -n 1 || true)
-kill "$editor" "$xvfb" 2>/dev/null || true
-wait "$editor" "$xvfb" 2>/dev/null || true
+kill "$editor" "${pids[@]}" 2>/dev/null || true
+wait "$editor" "${pids[@]}" 2>/dev/null || true
 [ -n "$window" ] || { echo "the installed tolvane95-edit did not show its window"; exit 1; }
 
 dpkg -r "$package"
