@@ -113,16 +113,19 @@ void EditBox::Refresh() {
   Show(control_.Text());
 }
 
+QString EditBox::Shown() const {
+  return QString::fromUtf16(shown_.Text().data(), static_cast<qsizetype>(shown_.Text().size()));
+}
+
 void EditBox::Show(const AnsiString& bytes) {
-  if (bytes == shown_.Bytes() && text() == shownText_) return;
+  if (bytes == shown_.Bytes() && text() == Shown()) return;
   shown_.Show(bytes);
-  shownText_ =
-      QString::fromUtf16(shown_.Text().data(), static_cast<qsizetype>(shown_.Text().size()));
-  if (text() == shownText_) return;
+  const QString shown = Shown();
+  if (text() == shown) return;
   // Where the user is typing, the cursor stays where it was; elsewhere the start shows.
   const int cursor = hasFocus() ? cursorPosition() : 0;
-  setText(shownText_);
-  setCursorPosition(std::min(cursor, static_cast<int>(shownText_.size())));
+  setText(shown);
+  setCursorPosition(std::min(cursor, static_cast<int>(shown.size())));
 }
 
 std::optional<AnsiString> EditBox::ProposedBytes(const QString& proposed) const {

@@ -46,13 +46,14 @@ class EditBox : public QLineEdit {
   void focusInEvent(QFocusEvent* event) override;
 
  private:
+  // The text shown, as Qt holds it.
+  QString Shown() const;
   void Show(const AnsiString& bytes);
   void UserEdited(const QString& text);
 
   TMaskEdit& control_;
   Connection watch_;
   ShownText shown_;
-  QString shownText_;  // shown_.Text() as Qt holds it
 };
 
 // Assistive technology sees a spin button (as Windows shows its up-down control) with two

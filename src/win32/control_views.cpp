@@ -127,19 +127,21 @@ void EditView::FontSet() {
 
 std::wstring EditView::CurrentText() const { return WindowText(hwnd_); }
 
+std::wstring EditView::Shown() const { return {shown_.Text().begin(), shown_.Text().end()}; }
+
 void EditView::Show(const AnsiString& bytes) {
-  if (bytes == shown_.Bytes() && CurrentText() == shownText_) return;
+  if (bytes == shown_.Bytes() && CurrentText() == Shown()) return;
   shown_.Show(bytes);
-  shownText_.assign(shown_.Text().begin(), shown_.Text().end());
-  if (CurrentText() == shownText_) return;
+  const std::wstring shown = Shown();
+  if (CurrentText() == shown) return;
   // Where the user is typing, the caret stays where it was; elsewhere the start shows.
   DWORD start = 0, end = 0;
   if (GetFocus() == hwnd_) {
     SendMessageW(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                  reinterpret_cast<LPARAM>(&end));
-    start = end = std::min<DWORD>(end, static_cast<DWORD>(shownText_.size()));
+    start = end = std::min<DWORD>(end, static_cast<DWORD>(shown.size()));
   }
-  SetShownText(shownText_, start, end);
+  SetShownText(shown, start, end);
 }
 
 void EditView::SetShownText(const std::wstring& text, DWORD selStart, DWORD selEnd) {
@@ -170,11 +172,11 @@ void EditView::Command(WORD code) {
 
 void EditView::UserEdited() {
   const std::wstring text = CurrentText();
-  if (text == shownText_) return;
+  if (text == Shown()) return;
   const std::optional<AnsiString> bytes = ProposedBytes(text);
   if (!bytes || !control_.AcceptsTyped(*bytes)) {
     // Refused as the Qt view's validator refuses it: the box shows what it held before.
-    SetShownText(shownText_, lastSelStart_, lastSelEnd_);
+    SetShownText(Shown(), lastSelStart_, lastSelEnd_);
     return;
   }
   // A character that maps one way (U+00A5 -> 0x5C) now shows as what the box holds.

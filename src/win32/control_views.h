@@ -83,6 +83,8 @@ class EditView : public ControlView {
 
  private:
   std::wstring CurrentText() const;
+  // The text shown, as Windows holds it.
+  std::wstring Shown() const;
   void Show(const AnsiString& bytes);
   void SetShownText(const std::wstring& text, DWORD selStart, DWORD selEnd);
   void UserEdited();
@@ -90,7 +92,6 @@ class EditView : public ControlView {
 
   TMaskEdit& control_;
   ShownText shown_;
-  std::wstring shownText_;  // shown_.Text() as Windows holds it
   bool refreshing_ = false;
   DWORD lastSelStart_ = 0, lastSelEnd_ = 0;
   std::optional<TImeMode> imeShown_;
