@@ -63,6 +63,10 @@ void ControlView::PlaceAndStyle() {
   }
 }
 
+void ControlView::ShowCaption(const std::wstring& text) {
+  if (WindowText(hwnd_) != text) SetWindowTextW(hwnd_, text.c_str());
+}
+
 void ControlView::Subclass() {
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   original_ = reinterpret_cast<WNDPROC>(
@@ -249,10 +253,7 @@ LabelView::LabelView(TLabel& control, HWND parent, int id, FontCache& fonts)
 
 void LabelView::Refresh() {
   const std::wstring text = ToWide(control_.Caption());
-  if (text != shownText_ || WindowText(hwnd_) != text) {
-    shownText_ = text;
-    SetWindowTextW(hwnd_, text.c_str());
-  }
+  ShowCaption(text);
   PlaceAndStyle();
   if (control_.AutoSize()) {
     // The caption's own size, as a label that sizes itself measures it (an empty one as a
@@ -305,11 +306,7 @@ SpeedButtonView::SpeedButtonView(TSpeedButton& control, HWND parent, int id, Fon
 
 void SpeedButtonView::Refresh() {
   PlaceAndStyle();
-  const std::wstring text = ToWide(control_.Caption());
-  if (text != shownText_) {
-    shownText_ = text;
-    SetWindowTextW(hwnd_, text.c_str());
-  }
+  ShowCaption(ToWide(control_.Caption()));
   const WPARAM check = control_.Down() ? BST_CHECKED : BST_UNCHECKED;
   if (static_cast<WPARAM>(SendMessageW(hwnd_, BM_GETCHECK, 0, 0)) != check) {
     SendMessageW(hwnd_, BM_SETCHECK, check, 0);

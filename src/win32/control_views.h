@@ -42,6 +42,8 @@ class ControlView {
   void PlaceAndStyle();
   void PlaceAt(int left, int top, int width, int height);
   HFONT Font() { return fonts_.Get(base_.Font()); }
+  // The child's own text, set only when it differs.
+  void ShowCaption(const std::wstring& text);
   // After a new font was set on the child.
   virtual void FontSet() {}
 
@@ -117,7 +119,6 @@ class LabelView : public ControlView {
 
  private:
   TLabel& control_;
-  std::wstring shownText_;
 };
 
 // The line: a rectangle with a black one-pixel pen and a white brush.
@@ -145,7 +146,6 @@ class SpeedButtonView : public ControlView {
   bool Inside(LPARAM point) const;
   TSpeedButton& control_;
   bool pressing_ = false;
-  std::wstring shownText_;
 };
 
 // The status bar in simple mode, on the bottom edge of the client area.
@@ -158,5 +158,7 @@ class StatusBarView : public ControlView {
 
  private:
   TStatusBar& control_;
+  // What was last set: a simple-mode text does not read back alike everywhere (Wine answers
+  // SB_GETTEXT with part 0's).
   std::wstring shownText_;
 };
