@@ -65,13 +65,10 @@ MainWindow::MainWindow(TForm& form) : form_(form) {
 MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildControls() {
-  std::vector<EditBox*> edits;
   for (TControl* control : form_.Controls()) {
     QWidget* widget = nullptr;
     if (auto* edit = dynamic_cast<TMaskEdit*>(control)) {
-      auto* box = new EditBox(*edit, client_);
-      edits.push_back(box);
-      widget = box;
+      widget = new EditBox(*edit, client_);
     } else if (auto* spinner = dynamic_cast<TUpDown*>(control)) {
       widget = new SpinnerView(*spinner, client_);
     } else if (auto* label = dynamic_cast<TLabel*>(control)) {
@@ -89,10 +86,10 @@ void MainWindow::BuildControls() {
   }
   if (statusBar_) statusBar_->raise();
 
-  std::stable_sort(edits.begin(), edits.end(), [](const EditBox* a, const EditBox* b) {
-    return a->Control().TabOrder() < b->Control().TabOrder();
-  });
-  for (size_t i = 1; i < edits.size(); ++i) QWidget::setTabOrder(edits[i - 1], edits[i]);
+  const std::vector<TMaskEdit*> stops = form_.TabStops();
+  for (size_t i = 1; i < stops.size(); ++i) {
+    QWidget::setTabOrder(widgets_.value(stops[i - 1]), widgets_.value(stops[i]));
+  }
 }
 
 void MainWindow::NameFields() {

@@ -45,6 +45,17 @@ TControl* TForm::FindControl(const std::string& name) const {
   return nullptr;
 }
 
+std::vector<TMaskEdit*> TForm::TabStops() const {
+  std::vector<TMaskEdit*> stops;
+  for (TControl* control : controls_) {
+    if (auto* edit = dynamic_cast<TMaskEdit*>(control)) stops.push_back(edit);
+  }
+  std::stable_sort(stops.begin(), stops.end(), [](const TMaskEdit* a, const TMaskEdit* b) {
+    return a->TabOrder() < b->TabOrder();
+  });
+  return stops;
+}
+
 TMenuItem* TForm::FindMenuItem(const std::string& name) const {
   for (TMenuItem* item : menuItems_) {
     if (item->Name() == name) return item;

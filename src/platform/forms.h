@@ -50,6 +50,8 @@ class TForm : public TObject {
   // not named keep their order, after those named.
   void StackControls(std::span<const std::string_view> bottomFirst);
   TMenuItem* FindMenuItem(const std::string& name) const;
+  // The edit boxes in the order Tab visits them: by TabOrder, equal ones as they stand.
+  std::vector<TMaskEdit*> TabStops() const;
 
   TMainMenu* Menu() const { return menu_; }
   void SetMenu(TMainMenu* menu) { menu_ = menu; }

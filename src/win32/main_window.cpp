@@ -86,13 +86,10 @@ MainWindow::~MainWindow() {
 
 void MainWindow::BuildControls() {
   int id = kFirstControlId;
-  std::vector<EditView*> edits;
   for (TControl* control : form_.Controls()) {
     std::unique_ptr<ControlView> view;
     if (auto* edit = dynamic_cast<TMaskEdit*>(control)) {
-      auto made = std::make_unique<EditView>(*edit, hwnd_, id, fonts_);
-      edits.push_back(made.get());
-      view = std::move(made);
+      view = std::make_unique<EditView>(*edit, hwnd_, id, fonts_);
     } else if (auto* spinner = dynamic_cast<TUpDown*>(control)) {
       view = std::make_unique<SpinnerView>(*spinner, hwnd_, id, fonts_);
     } else if (auto* label = dynamic_cast<TLabel*>(control)) {
@@ -121,11 +118,9 @@ void MainWindow::BuildControls() {
 
   // Tab goes through the stops in z-order, so the edit boxes follow one another in TabOrder
   // there; nothing else is a stop.
-  std::stable_sort(edits.begin(), edits.end(), [](const EditView* a, const EditView* b) {
-    return a->Control().TabOrder() < b->Control().TabOrder();
-  });
-  for (size_t i = 1; i < edits.size(); ++i) {
-    SetWindowPos(edits[i]->Handle(), edits[i - 1]->Handle(), 0, 0, 0, 0,
+  const std::vector<TMaskEdit*> stops = form_.TabStops();
+  for (size_t i = 1; i < stops.size(); ++i) {
+    SetWindowPos(handles_.at(stops[i]), handles_.at(stops[i - 1]), 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   PlaceStatusBar();

@@ -88,6 +88,18 @@ TEST(Form, FocusGoesOnlyToControlsThatTakeIt) {
   EXPECT_EQ(form.ActiveControl(), &edit);
 }
 
+TEST(Form, TabVisitsTheEditBoxesByTabOrderAndEqualOnesAsTheyStand) {
+  TApplication app;
+  TForm form(app);
+  TMaskEdit c(&form, "C"), a(&form, "A"), label(&form, "B1"), b(&form, "B2");
+  TLabel notAStop(&form, "Label");
+  c.SetTabOrder(2);
+  a.SetTabOrder(0);
+  label.SetTabOrder(1);
+  b.SetTabOrder(1);
+  EXPECT_EQ(form.TabStops(), (std::vector<TMaskEdit*>{&a, &label, &b, &c}));
+}
+
 // Forms of separate application objects live side by side: each reports to its own.
 TEST(Form, EachFormUsesTheApplicationItWasMadeWith) {
   TApplication first, second;
