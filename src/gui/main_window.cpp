@@ -197,7 +197,7 @@ void MainWindow::AddMenuItem(TMenuItem* item, QAction* action, QMenu* menu) {
 
 void MainWindow::ShowHintOf(QAction* action) {
   const TMenuItem* item = action ? items_.value(action) : nullptr;
-  form_.Application().SetHint(item ? item->Hint() : AnsiString());
+  form_.UserHighlighted(item);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -74,6 +74,10 @@ void TForm::UserFocused(TControl* control) {
   activeControl_ = control;
 }
 
+void TForm::UserHighlighted(const TMenuItem* item) {
+  application_.SetHint(item ? item->Hint() : AnsiString());
+}
+
 void TForm::Show() {
   if (visible_) return;
   visible_ = true;

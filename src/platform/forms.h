@@ -61,6 +61,9 @@ class TForm : public TObject {
   void SetActiveControl(TControl* control);
   // The user moved the focus (a click, Tab).
   void UserFocused(TControl* control);
+  // The user highlighted an entry of the form's menu, or none (the menu closed): its hint
+  // becomes the application's hint.
+  void UserHighlighted(const TMenuItem* item);
 
   bool Visible() const { return visible_; }
   void Show();

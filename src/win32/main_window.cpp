@@ -186,7 +186,7 @@ void MainWindow::MenuSelected(WORD itemOrIndex, WORD flags, HMENU menu) {
     const auto found = entriesById_.find(itemOrIndex);
     if (found != entriesById_.end()) entry = found->second;
   }
-  form_.Application().SetHint(entry ? entry->item->Hint() : AnsiString());
+  form_.UserHighlighted(entry ? entry->item : nullptr);
 }
 
 HWND MainWindow::WindowFor(const TControl* control) const {
@@ -339,7 +339,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       MenuSelected(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
       return 0;
     case WM_EXITMENULOOP:
-      form_.Application().SetHint(AnsiString());
+      form_.UserHighlighted(nullptr);
       return 0;
     case WM_GETMINMAXINFO:
       // Neither the user nor Windows sizes the window; only the form does.

@@ -100,6 +100,17 @@ TEST(Form, TabVisitsTheEditBoxesByTabOrderAndEqualOnesAsTheyStand) {
   EXPECT_EQ(form.TabStops(), (std::vector<TMaskEdit*>{&a, &label, &b, &c}));
 }
 
+TEST(Form, AHighlightedMenuEntryLendsItsHintToTheApplicationUntilTheMenuCloses) {
+  TApplication app;
+  TForm form(app);
+  TMenuItem open(&form, "Open");
+  open.SetHint("open a save");
+  form.UserHighlighted(&open);
+  EXPECT_EQ(app.Hint(), "open a save");
+  form.UserHighlighted(nullptr);
+  EXPECT_EQ(app.Hint(), "");
+}
+
 // Forms of separate application objects live side by side: each reports to its own.
 TEST(Form, EachFormUsesTheApplicationItWasMadeWith) {
   TApplication first, second;
