@@ -39,8 +39,10 @@ std::streambuf* RedirectedBuffer(DWORD which) {
 }  // namespace
 
 StandardStream::StandardStream(DWORD which)
-    : console_(ConsoleOf(which)),
-      buffer_(console_ != nullptr ? std::make_unique<ConsoleBuffer>(console_) : nullptr),
+    : buffer_([which]() -> std::unique_ptr<ConsoleBuffer> {
+        const HANDLE console = ConsoleOf(which);
+        return console != nullptr ? std::make_unique<ConsoleBuffer>(console) : nullptr;
+      }()),
       stream_(buffer_ ? static_cast<std::streambuf*>(buffer_.get()) : RedirectedBuffer(which)) {}
 
 StandardStream::~StandardStream() { stream_.flush(); }

@@ -27,7 +27,6 @@ class StandardStream {
   StandardStream& operator=(const StandardStream&) = delete;
 
   std::ostream& Stream() { return stream_; }
-  bool IsConsole() const { return console_ != nullptr; }
 
  private:
   class ConsoleBuffer : public std::streambuf {
@@ -44,7 +43,6 @@ class StandardStream {
     std::string pending_;  // UTF-8 not yet written; ends inside a character at most
   };
 
-  HANDLE console_ = nullptr;
-  std::unique_ptr<ConsoleBuffer> buffer_;
+  std::unique_ptr<ConsoleBuffer> buffer_;  // none when the stream is no console
   std::ostream stream_;
 };
