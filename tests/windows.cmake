@@ -116,7 +116,6 @@ set(linux_only_program_tests
   OpenTest.DialogOpensInSaveFolderAndOffersTheSaveChosenLast
   OpenTest.FlagFileIsRefusedAndReleasesTheSaveHeld
   OpenTest.FlagFileBeforeAnyOpenLeavesTheWindowAlone
-  SplitPathTest.CutsAtTheLastSeparatorOutsideDoubleByteCharacters
   OpenedPathTest.OpeningADoubleByteNameSplitsItAndNamesItInTheCaption
   Startup.AFileOnTheCommandLineOpensOnceTheWindowIsShown
   # The folder of backups named, or blocked, through XDG_STATE_HOME.

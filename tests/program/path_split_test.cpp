@@ -17,6 +17,25 @@ TEST(SplitPathTest, CutsAtTheLastSeparatorOutsideDoubleByteCharacters) {
     AnsiString path;
     std::optional<PathParts> parts;
   };
+#ifdef _WIN32
+  // The separator is the backslash, 0x5C, which is also the trail byte of many code page 932
+  // characters (表 is 0x95 0x5C, ソ 0x83 0x5C): a path is cut only at one that stands alone.
+  const Case cases[] = {
+      {"C:\\Games\\Tolvane\\Flag01", PathParts{"C:\\Games\\Tolvane\\", "Flag01"}},
+      {"C:\\Flag01", PathParts{"C:\\", "Flag01"}},
+      {"\\\\server\\share\\Flag01", PathParts{"\\\\server\\share\\", "Flag01"}},
+      {"C:\\Games\\", PathParts{"C:\\", "Games\\"}},
+      {"C:\\" + Sjis("表"), PathParts{"C:\\", Sjis("表")}},
+      {"C:\\" + Sjis("ソフト表") + "\\Flag01",
+       PathParts{"C:\\" + Sjis("ソフト表") + "\\", "Flag01"}},
+      {"C:\\" + Sjis("セーブ") + "\\" + Sjis("表"),
+       PathParts{"C:\\" + Sjis("セーブ") + "\\", Sjis("表")}},
+      // A slash is no separator in what a dialog gives back there.
+      {"saves/Flag01", std::nullopt},
+      {"Flag01", std::nullopt},
+      {"", std::nullopt},
+  };
+#else
   const Case cases[] = {
       {"/games/save/Flag01", PathParts{"/games/save/", "Flag01"}},
       {"/Flag01", PathParts{"/", "Flag01"}},
@@ -35,6 +54,7 @@ TEST(SplitPathTest, CutsAtTheLastSeparatorOutsideDoubleByteCharacters) {
       // A lead byte followed by the separator byte is taken as one character and not cut.
       {"/dir/\x81/x", PathParts{"/dir/", "\x81/x"}},
   };
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const std::optional<PathParts> parts = SplitPath(c.path);

@@ -10,41 +10,10 @@
 #include "program/support.h"
 #include "savefile/path_split.h"
 
-// On Windows the separator is the backslash, 0x5C, which is also the trail byte of many code page
-// 932 characters (表 is 0x95 0x5C, ソ 0x83 0x5C): a path is cut only at a backslash that stands
-// alone.
+// On Windows the separator is the backslash, which is also the trail byte of many code page 932
+// characters: a save whose folder and name end in that byte opens and saves where it is.
 
 namespace {
-
-TEST(SplitPathWindows, CutsAtTheLastBackslashOutsideDoubleByteCharacters) {
-  struct Case {
-    AnsiString path;
-    std::optional<PathParts> parts;
-  };
-  const Case cases[] = {
-      {"C:\\Games\\Tolvane\\Flag01", PathParts{"C:\\Games\\Tolvane\\", "Flag01"}},
-      {"C:\\Flag01", PathParts{"C:\\", "Flag01"}},
-      {"\\\\server\\share\\Flag01", PathParts{"\\\\server\\share\\", "Flag01"}},
-      {"C:\\Games\\", PathParts{"C:\\", "Games\\"}},
-      {"C:\\" + Sjis("表"), PathParts{"C:\\", Sjis("表")}},
-      {"C:\\" + Sjis("ソフト表") + "\\Flag01",
-       PathParts{"C:\\" + Sjis("ソフト表") + "\\", "Flag01"}},
-      {"C:\\" + Sjis("セーブ") + "\\" + Sjis("表"),
-       PathParts{"C:\\" + Sjis("セーブ") + "\\", Sjis("表")}},
-      // A slash is no separator in what a dialog gives back there.
-      {"saves/Flag01", std::nullopt},
-      {"Flag01", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    const std::optional<PathParts> parts = SplitPath(c.path);
-    ASSERT_EQ(parts.has_value(), c.parts.has_value());
-    if (!parts) continue;
-    EXPECT_EQ(parts->folder, c.parts->folder);
-    EXPECT_EQ(parts->name, c.parts->name);
-  }
-}
 
 class OpenedPathWindows : public FormTest {};
 
