@@ -263,7 +263,7 @@ void MainWindow::ApplySize() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (!form_.Closed()) form_.Dispatch([this] { form_.Close(); });
+  form_.UserClose();
   if (form_.Closed()) {
     event->accept();
   } else {

@@ -94,6 +94,10 @@ void TForm::Close() {
   StateChanged();
 }
 
+void TForm::UserClose() {
+  if (!closed_) Dispatch([this] { Close(); });
+}
+
 void TForm::DoCreate() {
   Dispatch([&] { OnCreate(this); });
 }

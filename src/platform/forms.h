@@ -72,6 +72,9 @@ class TForm : public TObject {
   // closed and the view ends its message loop.
   void Close();
   bool Closed() const { return closed_; }
+  // The user asked the window to close (its close button, the system menu): Close, with an
+  // exception from OnClose shown by the application and the window left open.
+  void UserClose();
 
   // Something a view shows has changed: look again.
   Signal<> StateChanged;

@@ -373,7 +373,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_CLOSE:
-      if (!form_.Closed()) form_.Dispatch([this] { form_.Close(); });
+      form_.UserClose();
       Refresh();
       return 0;
     case kRunTasks: {

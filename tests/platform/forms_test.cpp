@@ -111,6 +111,27 @@ TEST(Form, AHighlightedMenuEntryLendsItsHintToTheApplicationUntilTheMenuCloses) 
   EXPECT_EQ(app.Hint(), "");
 }
 
+TEST(Form, AUserCloseThatFailsIsShownAndLeavesTheWindowOpen) {
+  TApplication app;
+  struct Boxes : MessageBoxRunner {
+    int shown = 0;
+    int Show(const AnsiString&, const AnsiString&, unsigned) override { return ++shown, kIdOk; }
+  } boxes;
+  app.SetMessageBoxRunner(&boxes);
+  TForm form(app);
+  bool fail = true;
+  const Connection handler = form.OnClose.Connect([&](TObject*, TCloseAction&) {
+    if (fail) throw std::runtime_error("cannot close");
+  });
+  form.Show();
+  form.UserClose();
+  EXPECT_EQ(boxes.shown, 1);
+  EXPECT_FALSE(form.Closed());
+  fail = false;
+  form.UserClose();
+  EXPECT_TRUE(form.Closed());
+}
+
 // Forms of separate application objects live side by side: each reports to its own.
 TEST(Form, EachFormUsesTheApplicationItWasMadeWith) {
   TApplication first, second;
