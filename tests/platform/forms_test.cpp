@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "support/fake_dialogs.h"
 
 namespace {
 
@@ -113,10 +114,7 @@ TEST(Form, AHighlightedMenuEntryLendsItsHintToTheApplicationUntilTheMenuCloses) 
 
 TEST(Form, AUserCloseThatFailsIsShownAndLeavesTheWindowOpen) {
   TApplication app;
-  struct Boxes : MessageBoxRunner {
-    int shown = 0;
-    int Show(const AnsiString&, const AnsiString&, unsigned) override { return ++shown, kIdOk; }
-  } boxes;
+  RecordingMessageBoxes boxes;
   app.SetMessageBoxRunner(&boxes);
   TForm form(app);
   bool fail = true;
@@ -125,7 +123,7 @@ TEST(Form, AUserCloseThatFailsIsShownAndLeavesTheWindowOpen) {
   });
   form.Show();
   form.UserClose();
-  EXPECT_EQ(boxes.shown, 1);
+  EXPECT_EQ(boxes.shown.size(), 1u);
   EXPECT_FALSE(form.Closed());
   fail = false;
   form.UserClose();
@@ -138,22 +136,16 @@ TEST(Form, EachFormUsesTheApplicationItWasMadeWith) {
   first.SetTitle("first");
   second.SetTitle("second");
   TForm a(first), b(second);
-  std::vector<AnsiString> titles;
   const auto record = [&](TForm& form) {
     form.Dispatch([&] { throw std::runtime_error(form.Application().Title()); });
   };
-  struct Boxes : MessageBoxRunner {
-    std::vector<AnsiString>& seen;
-    explicit Boxes(std::vector<AnsiString>& s) : seen(s) {}
-    int Show(const AnsiString&, const AnsiString& caption, unsigned) override {
-      seen.push_back(caption);
-      return kIdOk;
-    }
-  } boxes(titles);
+  RecordingMessageBoxes boxes;
   first.SetMessageBoxRunner(&boxes);
   second.SetMessageBoxRunner(&boxes);
   record(b);
   record(a);
+  std::vector<AnsiString> titles;
+  for (const ShownBox& box : boxes.shown) titles.push_back(box.caption);
   EXPECT_EQ(titles, (std::vector<AnsiString>{"second", "first"}));
 }
 
