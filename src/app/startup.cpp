@@ -16,20 +16,6 @@
 
 namespace {
 
-// Answers the first dialog with a path fixed beforehand; any later one goes on to `next`.
-class AnsweredOnce : public FileDialogRunner {
- public:
-  AnsweredOnce(AnsiString path, FileDialogRunner* next) : path_(std::move(path)), next_(next) {}
-  std::optional<AnsiString> Run(const FileDialogRequest& request) override {
-    if (path_) return std::exchange(path_, std::nullopt);
-    return next_ ? next_->Run(request) : std::nullopt;
-  }
-
- private:
-  std::optional<AnsiString> path_;
-  FileDialogRunner* next_;
-};
-
 // Puts the runner installed before back however the command ends.
 class RunnerRestorer {
  public:
@@ -78,7 +64,8 @@ bool AsksForHelp(int argc, const char* const* argv) {
 void OpenFromCommandLine(TForm1& form, const std::string& argument) {
   TApplication& application = form.Application();
   RunnerRestorer restore(application);
-  AnsweredOnce answer(DialogPath(argument), application.FileDialogs());
+  AnsweredDialogs answer(application.FileDialogs());
+  answer.Answer(DialogPath(argument));
   application.SetFileDialogRunner(&answer);
   form.OpenCommand.UserClick();
 }

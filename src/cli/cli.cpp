@@ -54,19 +54,6 @@ class StderrMessageBoxes : public MessageBoxRunner {
   bool failed_ = false;
 };
 
-// Answers the next file dialog with the path given on the command line; any other dialog is
-// cancelled.
-class CommandLineDialogs : public FileDialogRunner {
- public:
-  void Answer(AnsiString path) { answer_ = std::move(path); }
-  std::optional<AnsiString> Run(const FileDialogRequest&) override {
-    return std::exchange(answer_, std::nullopt);
-  }
-
- private:
-  std::optional<AnsiString> answer_;
-};
-
 // The editor's window with no display: the application object, the dialogs answered from the
 // command line and the message boxes on standard error. The single-instance lock is not
 // taken, and the window's settings and the Wine prefix are neither read nor written.
@@ -108,7 +95,7 @@ class EditorSession {
  private:
   TApplication application_;
   StderrMessageBoxes boxes_;
-  CommandLineDialogs dialogs_;
+  AnsweredDialogs dialogs_;  // the paths the command line names
   std::unique_ptr<TForm1> form_;
 };
 

@@ -1,11 +1,18 @@
 #include "platform/dialogs.h"
 
+#include <utility>
+
 #include "platform/application.h"
 #include "platform/forms.h"
 
 TFileDialog::TFileDialog(TForm* owner, std::string name, FileDialogKind kind)
     : owner_(owner), name_(std::move(name)), kind_(kind) {
   if (owner_) owner_->Register(this);
+}
+
+std::optional<AnsiString> AnsweredDialogs::Run(const FileDialogRequest& request) {
+  if (answer_) return std::exchange(answer_, std::nullopt);
+  return next_ ? next_->Run(request) : std::nullopt;
 }
 
 bool TFileDialog::Execute() {

@@ -27,6 +27,19 @@ class FileDialogRunner {
   virtual std::optional<AnsiString> Run(const FileDialogRequest& request) = 0;
 };
 
+// Answers the next dialog with a path given beforehand (a file named on a command line); a
+// dialog with no answer waiting goes on to `next`, or is cancelled when there is none.
+class AnsweredDialogs : public FileDialogRunner {
+ public:
+  explicit AnsweredDialogs(FileDialogRunner* next = nullptr) : next_(next) {}
+  void Answer(AnsiString path) { answer_ = std::move(path); }
+  std::optional<AnsiString> Run(const FileDialogRequest& request) override;
+
+ private:
+  std::optional<AnsiString> answer_;
+  FileDialogRunner* next_;
+};
+
 // An open or save dialog with no options: it neither asks before replacing a file nor
 // insists that the named file exists.
 class TFileDialog : public TObject {
