@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "app/form.h"
-#include "editor/field_rules.h"
-#include "platform/application.h"
-#include "platform/dialogs.h"
-#include "platform/files.h"
+#include "form/editor_form.h"
+#include "fields/field_rules.h"
+#include "widgets/application.h"
+#include "widgets/dialogs.h"
+#include "services/files.h"
 #include "savefile/save_layout.h"
 #include "support/fake_dialogs.h"
 
@@ -76,7 +76,7 @@ struct Editor {
     application.SetMessageBoxRunner(&boxes);
     application.SetFileDialogRunner(&dialogs);
     dialogs.recordRequests = false;  // timed loops run them without end
-    form = std::make_unique<TForm1>(application);
+    form = std::make_unique<EditorForm>(application);
     savePath = (memoryFolder / "Flag01").string();
     Write(savePath, SampleSave());
   }
@@ -97,7 +97,7 @@ struct Editor {
   TApplication application;
   RecordingMessageBoxes boxes;
   ScriptedDialogs dialogs;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<EditorForm> form;
 };
 
 Editor& TheEditor() {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "app/form.h"
-#include "editor/field_rules.h"
+#include "form/editor_form.h"
+#include "fields/field_rules.h"
 #include "fuzz_support.h"
-#include "platform/application.h"
+#include "widgets/application.h"
 #include "support/fake_dialogs.h"
 
 namespace {
@@ -44,12 +44,12 @@ struct Harness {
   Harness() : folder(fuzz::MakeScratchFolder()) {
     application.SetPlaces(Places::Under(folder));
     application.SetMessageBoxRunner(&boxes);
-    form = std::make_unique<TForm1>(application);
+    form = std::make_unique<EditorForm>(application);
   }
   std::string folder;
   TApplication application;
   RecordingMessageBoxes boxes;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<EditorForm> form;
 };
 
 int32_t Int32At(const uint8_t* data) {
@@ -62,7 +62,7 @@ int32_t Int32At(const uint8_t* data) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Harness* harness = new Harness;
-  TForm1& form = *harness->form;
+  EditorForm& form = *harness->form;
   if (size < 9) return 0;
   // Bytes 0..7: a range; byte 8: which pair to type into; the rest: the text.
   const int32_t low = Int32At(data);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/registry.h"
+#include "services/registry.h"
 
 namespace fuzz {
 

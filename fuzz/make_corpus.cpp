@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp932.h"
-#include "platform/registry.h"
+#include "services/cp932.h"
+#include "services/registry.h"
 #include "savefile/flag_file_format.h"
 #include "savefile/save_layout.h"
 

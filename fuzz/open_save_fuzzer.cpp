@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/form.h"
+#include "form/editor_form.h"
 #include "fuzz_support.h"
-#include "platform/application.h"
-#include "platform/cp932.h"
+#include "widgets/application.h"
+#include "services/cp932.h"
 #include "savefile/flag_file_format.h"
 #include "savefile/save_layout.h"
 #include "support/fake_dialogs.h"
@@ -63,7 +63,7 @@ struct Harness {
     application.SetMessageBoxRunner(&boxes);
     application.SetFileDialogRunner(&dialogs);
     dialogs.recordRequests = false;  // the run never ends
-    form = std::make_unique<TForm1>(application);
+    form = std::make_unique<EditorForm>(application);
 
     // A save with every field in range: each run starts from it held, as after a user's open.
     std::vector<uint8_t> baseline(8192);
@@ -198,7 +198,7 @@ struct Harness {
   TApplication application;
   RecordingMessageBoxes boxes;
   ScriptedDialogs dialogs;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<EditorForm> form;
   std::vector<uint8_t> baselineSaved;
 };
 

@@ -8,7 +8,7 @@
 
 #include "fuzz_support.h"
 #include "hive_compare.h"
-#include "platform/registry.h"
+#include "services/registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

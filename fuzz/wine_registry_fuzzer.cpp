@@ -9,8 +9,8 @@
 
 #include "fuzz_support.h"
 #include "hive_compare.h"
-#include "platform/registry.h"
-#include "platform/wine.h"
+#include "services/registry.h"
+#include "services/wine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -17,7 +17,7 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc)"
 
 # The editor with the first-paint probe linked in; the shipped tolvane95-edit.exe has no such hook.
-editor="$build/src/win32/tolvane95-edit-bench.exe"
+editor="$build/src/views/win32/tolvane95-edit-bench.exe"
 bare="$build/bench/win32/bare_window.exe"
 scratch=$(mktemp -d)
 export WINEPREFIX="$PWD/$build/bench-prefix" WINEDEBUG=-all
@@ -67,7 +67,7 @@ compare_startup measure "$editor" "$bare" "$runs" "editor (tolvane95-edit-bench.
   "bare Win32 window, same controls" "under Wine"
 
 echo "== size of the programs (goal: each under 2 MB)"
-for exe in "$build/src/win32/tolvane95-edit.exe" "$build/src/cli/tolvane95-save.exe"; do
+for exe in "$build/src/views/win32/tolvane95-edit.exe" "$build/src/views/cli/tolvane95-save.exe"; do
   [ -f "$exe" ] || continue
   bytes=$(stat -c %s "$exe")
   awk -v n="$(basename "$exe")" -v b="$bytes" 'BEGIN {printf "%-20s %9d bytes (%.2f MB)\n", n, b, b/1048576}'

@@ -9,6 +9,6 @@ cmake --build --preset default -j "$(nproc)"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display to open the window on (DISPLAY is not set); the sample save through the command line instead:"
-  exec ./build/default/src/cli/tolvane95-save show samples/Flag01
+  exec ./build/default/src/views/cli/tolvane95-save show samples/Flag01
 fi
-exec ./build/default/src/gui/tolvane95-edit "$@"
+exec ./build/default/src/views/qt/tolvane95-edit "$@"

@@ -1,57 +1,62 @@
 # The Windows build's tests, run under Wine through CMAKE_CROSSCOMPILING_EMULATOR (see
-# cmake/wine.cmake). The platform's portable tests run here as on Linux; the services' POSIX
+# cmake/wine.cmake). The widgets' and services' portable tests run here as on Linux; the services' POSIX
 # tests give way to their Windows counterparts (*_win_test.cpp).
 
-# Backups made by the platform tests and the programs go to the private prefix's own
+# Backups made by the services' tests and the programs go to the private prefix's own
 # %LOCALAPPDATA%, which Wine sets whatever the environment says; each of the form's tests has a
 # folder and a registry of its own (windows/test_isolation_win.cpp).
 
 # Test output byte for byte: text-mode stdout would end each line Windows' way.
-add_library(windows_test_output OBJECT platform/binary_output_win.cpp)
+add_library(windows_test_output OBJECT services/binary_output_win.cpp)
 target_link_libraries(windows_test_output PRIVATE project_options)
 
-add_executable(platform_tests
-  platform/controls_test.cpp
-  platform/shown_text_test.cpp
-  platform/forms_test.cpp
-  platform/application_test.cpp
-  platform/cp932_test.cpp
-  platform/cp932_table_test.cpp
-  platform/cp932_win_test.cpp
-  platform/files_test.cpp
-  platform/files_win_test.cpp
-  platform/registry_win_test.cpp
-  platform/wine_win_test.cpp
-  platform/instance_lock_win_test.cpp
-  platform/paths_win_test.cpp
+add_executable(widgets_tests
+  widgets/controls_test.cpp
+  widgets/shown_text_test.cpp
+  widgets/forms_test.cpp
+  widgets/application_test.cpp
 )
-target_link_libraries(platform_tests PRIVATE platform test_dialogs windows_test_output GTest::gtest_main)
+target_link_libraries(widgets_tests PRIVATE widgets test_dialogs windows_test_output GTest::gtest_main)
 # Discovered when CTest starts, not while building: Wine then runs only for tests.
-gtest_discover_tests(platform_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+gtest_discover_tests(widgets_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+
+add_executable(services_tests
+  services/cp932_test.cpp
+  services/cp932_table_test.cpp
+  services/cp932_win_test.cpp
+  services/files_test.cpp
+  services/files_win_test.cpp
+  services/registry_win_test.cpp
+  services/wine_win_test.cpp
+  services/instance_lock_win_test.cpp
+  services/paths_win_test.cpp
+)
+target_link_libraries(services_tests PRIVATE services test_dialogs windows_test_output GTest::gtest_main)
+gtest_discover_tests(services_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   TEST_FILTER "-InstanceLockWindows.*")
-gtest_discover_tests(platform_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+gtest_discover_tests(services_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   TEST_FILTER "InstanceLockWindows.*" PROPERTIES RESOURCE_LOCK AppMutex)
 
 # The second process of the instance-lock tests.
-add_executable(instance_lock_probe platform/instance_lock_probe_win.cpp)
-target_link_libraries(instance_lock_probe PRIVATE platform)
-add_dependencies(platform_tests instance_lock_probe)
+add_executable(instance_lock_probe services/instance_lock_probe_win.cpp)
+target_link_libraries(instance_lock_probe PRIVATE services)
+add_dependencies(services_tests instance_lock_probe)
 
 # The all-or-nothing write where a write fails half-way: the program runs under a file-size
 # limit set outside it (Windows has no such limit of its own), so its own files must stay small.
-add_executable(platform_limit_tests platform/files_limit_win_test.cpp)
-target_link_libraries(platform_limit_tests PRIVATE platform windows_test_output GTest::gtest_main)
-add_test(NAME FilesUnderAFileSizeLimit COMMAND platform_limit_tests)
+add_executable(services_limit_tests services/files_limit_win_test.cpp)
+target_link_libraries(services_limit_tests PRIVATE services windows_test_output GTest::gtest_main)
+add_test(NAME FilesUnderAFileSizeLimit COMMAND services_limit_tests)
 set_tests_properties(FilesUnderAFileSizeLimit PROPERTIES ENVIRONMENT "WINE_RUN_FILE_LIMIT=64")
 
 # A Unix symbolic link, which only the Linux side can make, through the Windows command line.
 add_test(NAME UnixLinkUnderWine
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/platform/unix_link_under_wine_test.sh
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/services/unix_link_under_wine_test.sh
     ${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:tolvane95-save> ${CMAKE_SOURCE_DIR}/samples/Flag01
     ${CMAKE_CURRENT_BINARY_DIR}/unix-link-test ${WINE_PREFIX})
 
 # The window's settings in the real registry, across a restart of the form.
-add_executable(settings_win_tests program/settings_win_test.cpp)
+add_executable(settings_win_tests form/settings_win_test.cpp)
 target_link_libraries(settings_win_tests PRIVATE program windows_test_output GTest::gtest_main)
 gtest_discover_tests(settings_win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
 
@@ -77,7 +82,7 @@ endforeach()
 
 # The Linux program and this one, given the same files and commands, print the same and write the
 # same bytes. scripts/test-windows.sh builds the Linux one with the nogui preset first.
-set(LINUX_SAVE_PROGRAM ${CMAKE_SOURCE_DIR}/build/nogui/src/cli/tolvane95-save CACHE FILEPATH
+set(LINUX_SAVE_PROGRAM ${CMAKE_SOURCE_DIR}/build/nogui/src/views/cli/tolvane95-save CACHE FILEPATH
   "The Linux tolvane95-save that the Windows one must agree with")
 add_test(NAME LinuxAndWindowsProgramsAgree
   COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/windows/agreement_test.py ${LINUX_SAVE_PROGRAM}
@@ -85,29 +90,29 @@ add_test(NAME LinuxAndWindowsProgramsAgree
     ${WINE_PREFIX} ${CMAKE_CURRENT_BINARY_DIR}/agreement)
 
 # The form's and the command line's tests, the same files as on Linux where they need no POSIX.
-# Left out, as files: program/fault_injection_test.cpp, program/flag_file_test.cpp (fork,
-# setrlimit, /dev/full, FIFOs), program/settings_test.cpp (the Linux settings store and the Wine
+# Left out, as files: form/fault_injection_test.cpp, form/flag_file_test.cpp (fork,
+# setrlimit, /dev/full, FIFOs), form/settings_test.cpp (the Linux settings store and the Wine
 # prefix's system.reg; the registry has settings_win_test.cpp) and cli/cli_test.cpp (POSIX shells
 # and processes, and paths spelled the Linux way; the agreement test above runs the Windows
 # program against the Linux one instead).
-add_library(program_test_support STATIC program/support.cpp program/support.h)
-target_link_libraries(program_test_support PUBLIC program test_support GTest::gtest)
+add_library(form_test_support STATIC form/support.cpp form/support.h)
+target_link_libraries(form_test_support PUBLIC program test_support GTest::gtest)
 
 # Settings and backups of their own for each test, as the Linux fixtures have through XDG_*.
 add_library(windows_test_isolation OBJECT windows/test_isolation_win.cpp)
 target_link_libraries(windows_test_isolation PRIVATE project_options GTest::gtest)
 
-add_executable(program_tests
-  ${PORTABLE_PROGRAM_TESTS}
+add_executable(form_tests
+  ${PORTABLE_FORM_TESTS}
   windows/path_split_win_test.cpp
 )
-target_link_libraries(program_tests PRIVATE
-  program_test_support windows_test_output windows_test_isolation GTest::gtest_main)
+target_link_libraries(form_tests PRIVATE
+  form_test_support windows_test_output windows_test_isolation GTest::gtest_main)
 # GCC 12 at -O3 takes some string concatenations for overlapping copies (its bug 105651).
-target_compile_options(program_tests PRIVATE -Wno-restrict)
+target_compile_options(form_tests PRIVATE -Wno-restrict)
 
 # Tests of the portable files that hold only on Linux, and why.
-set(linux_only_program_tests
+set(linux_only_form_tests
   # Folders expected with a slash at the end, as Linux spells them (the backslash has
   # windows/path_split_win_test.cpp).
   SaveTest.DialogOffersTheOpenedFileInItsFolder
@@ -126,13 +131,13 @@ set(linux_only_program_tests
   Startup.AFileTheOpenCommandRefusesShowsItsMessageAndTheWindowRunsOn
   Startup.AUsageErrorIsReportedAndNoWindowIsShown
 )
-list(JOIN linux_only_program_tests ":" linux_only_filter)
-gtest_discover_tests(program_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+list(JOIN linux_only_form_tests ":" linux_only_filter)
+gtest_discover_tests(form_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   TEST_FILTER "-Startup.*:${linux_only_filter}")
 # A start takes the named mutex AppMutex, one for the whole Wine prefix: one test at a time.
-gtest_discover_tests(program_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+gtest_discover_tests(form_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   TEST_FILTER "Startup.*-${linux_only_filter}" PROPERTIES RESOURCE_LOCK AppMutex)
 
-add_executable(cli_tests cli/json_output_test.cpp cli/line_text_test.cpp)
+add_executable(cli_tests views/cli/json_output_test.cpp views/cli/line_text_test.cpp)
 target_link_libraries(cli_tests PRIVATE cli windows_test_output GTest::gtest_main)
 gtest_discover_tests(cli_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp932.h"
+#include "services/cp932.h"
 #include "savefile/flag_file_format.h"
 #include "savefile/save_layout.h"
 

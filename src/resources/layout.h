@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/controls.h"
+#include "widgets/controls.h"
 
 enum class LayoutFont {
   Window,   // "ＭＳ Ｐゴシック", 12 px: everything that names no font of its own

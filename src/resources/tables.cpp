@@ -1,6 +1,6 @@
 #include "resources/tables.h"
 
-#include "platform/cp932.h"
+#include "services/cp932.h"
 
 const std::array<AnsiString, kCategoryCount * kRowsPerCategory> ItemNames = {
     // 本

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/ansi_string.h"
+#include "services/ansi_string.h"
 
 constexpr int kCategoryCount = 7;
 constexpr int kRowsPerCategory = 5;

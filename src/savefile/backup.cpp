@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/backups.h"
-#include "platform/cp932.h"
-#include "platform/files.h"
+#include "services/backups.h"
+#include "services/cp932.h"
+#include "services/files.h"
 #include "savefile/path_split.h"
 #include "savefile/save_layout.h"
 

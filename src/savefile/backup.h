@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "platform/ansi_string.h"
+#include "services/ansi_string.h"
 
 // Keeps `bytes`, the current contents of the file called `name` (code page 932, as chosen in a
 // dialog), among the backups before a command changes that file. False when no copy could be

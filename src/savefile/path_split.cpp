@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/cp932.h"
-#include "platform/paths.h"
+#include "services/cp932.h"
+#include "services/paths.h"
 
 std::optional<PathParts> SplitPath(const AnsiString& path) {
   // Walk the characters from the front so that a trail byte is never mistaken for a

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/ansi_string.h"
+#include "services/ansi_string.h"
 
 struct PathParts {
   AnsiString folder;  // up to and including the last separator

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ansi_string.h"
+#include "services/ansi_string.h"
 #include "savefile/save_layout.h"
 
 class SaveImage {

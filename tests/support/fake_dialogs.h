@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/dialogs.h"
+#include "widgets/application.h"
+#include "widgets/dialogs.h"
 
 // Answers file dialogs from a queue, first queued first, and records what each one asked.
 class ScriptedDialogs : public FileDialogRunner {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/paths.h"
+#include "services/paths.h"
 
 TempDir::TempDir() {
 #ifdef _WIN32

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp932.h"
-#include "program/save_helpers.h"
-#include "program/support.h"
+#include "services/cp932.h"
+#include "form/save_helpers.h"
+#include "form/support.h"
 #include "savefile/path_split.h"
 
 // On Windows the separator is the backslash, which is also the trail byte of many code page 932

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/form.h"
-#include "platform/application.h"
-#include "platform/console_win.h"
-#include "platform/cp932.h"
-#include "platform/windows_text.h"
-#include "win32/dialog_runners.h"
-#include "win32/main_window.h"
-#include "win32/win32_host.h"
+#include "form/editor_form.h"
+#include "widgets/application.h"
+#include "services/windows/console.h"
+#include "services/cp932.h"
+#include "services/windows/windows_text.h"
+#include "views/win32/dialog_runners.h"
+#include "views/win32/main_window.h"
+#include "views/win32/win32_host.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ class Win32ViewTest : public ::testing::Test {
   HWND Of(const TControl& control) const { return window.WindowFor(&control); }
 
   TApplication application;
-  TForm1 form{application, FormSettings::None};
+  EditorForm form{application, FormSettings::None};
   MainWindow window{form};
 };
 
@@ -190,7 +190,7 @@ TEST_F(Win32ViewTest, TabGoesThroughTheBoxesInTheirOrder) {
 TEST_F(Win32ViewTest, TextFromTheProgramShowsWithoutASecondChange) {
   // The same writes on a form with no view raise exactly as many changes.
   TApplication bareApplication;
-  TForm1 bare(bareApplication, FormSettings::None);
+  EditorForm bare(bareApplication, FormSettings::None);
   struct Case {
     const char* name;
     TMaskEdit& edit;

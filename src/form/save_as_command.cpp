@@ -1,0 +1,101 @@
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "form/editor_form.h"
+#include "form/messages.h"
+#include "widgets/application.h"
+#include "services/ascii.h"
+#include "services/cp932.h"
+#include "services/files.h"
+#include "savefile/backup.h"
+#include "savefile/flag_file_format.h"
+#include "savefile/path_split.h"
+#include "savefile/save_layout.h"
+
+namespace {
+
+// The game's flag file, whatever the letter case: the game's own file system ignores it.
+bool IsFlagFileName(const AnsiString& name) { return EqualsIgnoringAsciiCase(name, kFlagFileName); }
+
+}  // namespace
+
+void EditorForm::SaveAs(TObject*) {
+  // Enabled only while an image is held; anything smaller could not take the fields.
+  if (!SaveImage::CanHold(Image.Size())) return;
+
+  SaveDialog.SetInitialDir(SaveFolder);
+  SaveDialog.SetFileName(SaveFileName);
+  if (!SaveDialog.Execute()) return;
+  const AnsiString path = SaveDialog.FileName();
+
+  FileHandle file = FileHandle::OpenExisting(path, /*writeThrough=*/true);
+  if (!file.IsOpen()) {
+    ShowFileError(Application(), kCannotOpen);
+    return;
+  }
+  const std::optional<PathParts> parts = SplitPath(path);
+  if (parts) {
+    SaveFolder = parts->folder;
+    SaveFileName = parts->name;
+  }
+  if (IsFlagFileName(parts ? parts->name : path)) {
+    ShowFileError(Application(), kNotSaveFile);
+    return;
+  }
+
+  // The image goes over the file's own bytes: a tail beyond it stays as it was. The flag file
+  // is told by what it holds, whatever name or link led here, and nothing far larger than a
+  // save is read at all.
+  FileContents target = file.ReadAll(kMaxGameFileSize);
+  if (target.status == FileContents::Status::Ok && IsFlagFile(target.bytes)) {
+    ShowFileError(Application(), kNotSaveFile);
+    return;
+  }
+  if (target.status == FileContents::Status::TooLarge) {
+    ShowFileError(Application(), kNotSaveFile);
+    return;
+  }
+  if (target.status != FileContents::Status::Ok) {
+    ShowFileError(Application(), kCannotOpen);
+    return;
+  }
+
+  if (!BackUp(parts ? parts->name : path, target.bytes)) {
+    ShowFileError(Application(), kCannotBackUp);
+    return;
+  }
+
+  // A failed write must leave the image as it was, so keep a copy until the file has it.
+  SaveImage before;
+  try {
+    before = Image;
+    if (target.bytes.size() < Image.Size()) target.bytes.resize(Image.Size());
+  } catch (const std::bad_alloc&) {
+    ShowFileError(Application(), kCannotWrite);
+    return;
+  }
+
+  StoreCategory(CurrentCategory);
+
+  for (int k = 0; k < kHeroineCount; ++k) {
+    Image.SetHeroine(k, HeroineFields[static_cast<size_t>(k)].Spin.Position());
+  }
+  Image.SetDate(Month.Spin.Position(), Day.Spin.Position());
+  Image.SetWeekday(WeekdayValue);
+  Image.SetTime(Hour.Spin.Position(), Minute.Spin.Position());
+  Image.SetMoneyHundreds(Money.Spin.Position());
+  // The box takes 16 bytes from the user; a longer text written by the program is cut
+  // between characters.
+  Image.SetName(NameEdit.Text());
+
+  std::copy(Image.Bytes().begin(), Image.Bytes().end(), target.bytes.begin());
+  const bool written = file.ReplaceContents(target.bytes);
+  file.Close();
+  if (!written) {
+    Image = std::move(before);
+    ShowFileError(Application(), kCannotWrite);
+  }
+}

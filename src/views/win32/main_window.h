@@ -1,0 +1,86 @@
+#pragma once
+
+// The main window: a Win32 view of the headless form. It makes one Windows control per
+// control at the layout's place, a menu bar from the form's menu, and keeps them in step with
+// the form. A fixed-size top-level window whose outer size is the form's.
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "widgets/controls.h"
+#include "widgets/forms.h"
+#include "views/win32/control_views.h"
+#include "views/win32/text.h"
+
+class MainWindow {
+ public:
+  // Made hidden; ShowCentred shows it.
+  explicit MainWindow(TForm& form);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  HWND Handle() const { return hwnd_; }
+  TForm& Form() const { return form_; }
+
+  // The first show, centred on the work area of the primary monitor.
+  void ShowCentred();
+  // Called once when the form has closed (by itself or through the close button).
+  void SetOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
+  // Runs `task` once from inside the message loop, when the window gets to it.
+  void PostTask(std::function<void()> task);
+
+  HWND WindowFor(const TControl* control) const;
+  // The command id of a menu entry without a submenu; 0 for one with a submenu.
+  UINT CommandIdFor(const TMenuItem* item) const;
+  // The submenu of a menu entry that has one.
+  HMENU PopupFor(const TMenuItem* item) const;
+  HMENU MenuBar() const { return menuBar_; }
+
+  void Refresh();
+
+ private:
+  struct MenuEntry {
+    TMenuItem* item;
+    HMENU parent;  // the menu the entry sits in
+    UINT position;
+    UINT id;      // 0 for an entry with a submenu
+    HMENU popup;  // its submenu, or none
+    Connection watch;
+  };
+
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void BuildControls();
+  void BuildMenu();
+  void AddMenuEntries(HMENU menu, const std::vector<TMenuItem*>& items);
+  void RefreshMenuEntry(MenuEntry& entry);
+  void MenuSelected(WORD itemOrIndex, WORD flags, HMENU menu);
+  void ApplySize();
+  void PlaceStatusBar();
+  void FocusActiveControl();
+  ControlView* ViewFor(HWND child) const;
+
+  TForm& form_;
+  HWND hwnd_ = nullptr;
+  HMENU menuBar_ = nullptr;
+  FontCache fonts_;
+  Connection formWatch_;
+  std::vector<std::unique_ptr<ControlView>> views_;
+  std::map<HWND, ControlView*> viewsByHandle_;
+  std::map<const TControl*, HWND> handles_;
+  StatusBarView* statusBar_ = nullptr;
+  std::vector<std::unique_ptr<MenuEntry>> menuEntries_;
+  std::map<UINT, MenuEntry*> entriesById_;
+  std::map<HMENU, MenuEntry*> entriesByPopup_;
+  std::vector<std::function<void()>> tasks_;
+  std::function<void()> onClosed_;
+  std::wstring shownCaption_;
+  bool applyingSize_ = false;
+  bool closedSeen_ = false;
+  bool shownOnce_ = false;
+};
