@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "widgets/application.h"
-#include "services/cp932.h"
 #include "resources/layout.h"
+#include "services/cp932.h"
+#include "widgets/application.h"
 
 // The heroines and the item rows stand together in the field table, so that a span holds each.
 static_assert(FieldIndex("heroine13") == FieldIndex("heroine1") + kHeroineCount - 1);
@@ -80,23 +80,18 @@ void EditorForm::ApplyLayout() {
 
 // The form's own handlers, connected before anything else can watch the events.
 void EditorForm::BindEvents() {
-  const auto bind = [this](TNotifyEvent& event, void (EditorForm::*handler)(TObject*)) {
-    handlers_.push_back(
-        event.Connect([this, handler](TObject* sender) { (this->*handler)(sender); }));
-  };
-  bind(OnCreate, &EditorForm::LoadSettings);
-  bind(OnResize, &EditorForm::HoldWindowSize);
-  handlers_.push_back(OnClose.Connect(
-      [this](TObject* sender, TCloseAction& action) { StoreSettings(sender, action); }));
+  handlers_.push_back(OnCreate.Connect(&EditorForm::LoadSettings, this));
+  handlers_.push_back(OnResize.Connect(&EditorForm::HoldWindowSize, this));
+  handlers_.push_back(OnClose.Connect(&EditorForm::StoreSettings, this));
 
-  bind(OpenCommand.OnClick, &EditorForm::OpenSave);
-  bind(SaveAsCommand.OnClick, &EditorForm::SaveAs);
-  bind(ExitCommand.OnClick, &EditorForm::ExitProgram);
-  bind(SmallFontCommand.OnClick, &EditorForm::UseSmallFont);
-  bind(LargeFontCommand.OnClick, &EditorForm::UseLargeFont);
-  bind(EnableAllCommand.OnClick, &EditorForm::EnableMusicAndCg);
-  bind(ClearAllCommand.OnClick, &EditorForm::ClearMusicAndCg);
-  bind(AboutCommand.OnClick, &EditorForm::ShowAbout);
+  handlers_.push_back(OpenCommand.OnClick.Connect(&EditorForm::OpenSave, this));
+  handlers_.push_back(SaveAsCommand.OnClick.Connect(&EditorForm::SaveAs, this));
+  handlers_.push_back(ExitCommand.OnClick.Connect(&EditorForm::ExitProgram, this));
+  handlers_.push_back(SmallFontCommand.OnClick.Connect(&EditorForm::UseSmallFont, this));
+  handlers_.push_back(LargeFontCommand.OnClick.Connect(&EditorForm::UseLargeFont, this));
+  handlers_.push_back(EnableAllCommand.OnClick.Connect(&EditorForm::EnableMusicAndCg, this));
+  handlers_.push_back(ClearAllCommand.OnClick.Connect(&EditorForm::ClearMusicAndCg, this));
+  handlers_.push_back(AboutCommand.OnClick.Connect(&EditorForm::ShowAbout, this));
 
   for (const FieldRow& row : kFieldTable) {
     if (FieldPair* pair = PairOf(row)) {

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "form/editor_form.h"
-#include "widgets/application.h"
 #include "services/paths.h"
 #include "services/registry.h"
 #include "services/wine.h"
+#include "widgets/application.h"
 
 namespace {
 
@@ -110,8 +110,7 @@ void EditorForm::LoadSettings(TObject* sender) {
     SetHeight(kSmallHeight);
   }
   // The status bar shows the hint of the menu entry the user is on, for as long as the form lives.
-  hintWatch_ =
-      Application().OnHint.Connect([this](TObject* hintSender) { ShowStatusHint(hintSender); });
+  hintWatch_ = Application().OnHint.Connect(&EditorForm::ShowStatusHint, this);
 }
 
 void EditorForm::UseSmallFont(TObject*) {

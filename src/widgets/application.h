@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "services/ansi_string.h"
+#include "services/places.h"
 #include "widgets/controls.h"
 #include "widgets/dialogs.h"
-#include "services/places.h"
 
 // Message-box flags as the Windows API spells them.
 constexpr unsigned kMbOk = 0x00;

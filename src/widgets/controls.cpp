@@ -5,35 +5,32 @@
 
 #include "widgets/forms.h"
 
-TControl::TControl(TForm* owner, std::string name) : owner_(owner), name_(std::move(name)) {
-  if (owner_) owner_->Register(this);
+TComponent::TComponent(TForm* owner, std::string name) : owner_(owner), name_(std::move(name)) {}
+
+void TComponent::DispatchUserEvent(const std::function<void()>& handler) {
+  if (owner_) {
+    owner_->Dispatch(handler);
+  } else {
+    handler();
+  }
+}
+
+TControl::TControl(TForm* owner, std::string name) : TComponent(owner, std::move(name)) {
+  if (owner) owner->Register(this);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-  if (left == left_ && top == top_ && width == width_ && height == height_) return;
-  left_ = left;
-  top_ = top;
-  width_ = width;
-  height_ = height;
-  StateChanged();
+  Assign(bounds_, Bounds{left, top, width, height});
 }
 
 void TControl::SetVisible(bool visible) { Assign(visible_, visible); }
 
 void TControl::SetFont(const TFont& font) { Assign(font_, font); }
 
-bool TControl::Focused() const { return owner_ && owner_->ActiveControl() == this; }
+bool TControl::Focused() const { return Owner() && Owner()->ActiveControl() == this; }
 
 void TControl::SetFocus() {
-  if (owner_ && CanFocus()) owner_->SetActiveControl(this);
-}
-
-void TControl::DispatchUserEvent(const std::function<void()>& handler) {
-  if (owner_) {
-    owner_->Dispatch(handler);
-  } else {
-    handler();
-  }
+  if (Owner() && CanFocus()) Owner()->SetActiveControl(this);
 }
 
 void TMaskEdit::SetText(const AnsiString& text) {
@@ -49,16 +46,11 @@ void TMaskEdit::UserSetText(const AnsiString& text) {
   DispatchUserEvent([&] { SetText(text); });
 }
 
-void TUpDown::SetPosition(int position) {
-  const auto held = static_cast<int16_t>(std::clamp<int>(position, min_, std::max(min_, max_)));
-  Assign(position_, held);
-}
+void TUpDown::SetPosition(int position) { AssignWithin(position_, position, min_, max_); }
 
 void TUpDown::UserStep(TUDBtnType button) {
   const int step = button == TUDBtnType::Next ? increment_ : -increment_;
-  const auto target =
-      static_cast<int16_t>(std::clamp<int>(position_ + step, min_, std::max(min_, max_)));
-  if (!Assign(position_, target)) return;
+  if (!AssignWithin(position_, position_ + step, min_, max_)) return;
   DispatchUserEvent([&] { OnClick(this, button); });
 }
 
@@ -86,8 +78,8 @@ void TSpeedButton::UserClick() {
   DispatchUserEvent([&] { OnClick(this); });
 }
 
-TMenuItem::TMenuItem(TForm* owner, std::string name) : owner_(owner), name_(std::move(name)) {
-  if (owner_) owner_->Register(this);
+TMenuItem::TMenuItem(TForm* owner, std::string name) : TComponent(owner, std::move(name)) {
+  if (owner) owner->Register(this);
 }
 
 void TMenuItem::SetCaption(const AnsiString& caption) { Assign(caption_, caption); }
@@ -103,11 +95,7 @@ void TMenuItem::Add(TMenuItem* item) {
 
 void TMenuItem::UserClick() {
   if (!enabled_) return;
-  if (owner_) {
-    owner_->Dispatch([&] { OnClick(this); });
-  } else {
-    OnClick(this);
-  }
+  DispatchUserEvent([&] { OnClick(this); });
 }
 
 TMainMenu::TMainMenu(TForm*, std::string name) : name_(std::move(name)) {}

@@ -12,19 +12,14 @@
 #include <vector>
 
 #include "services/ansi_string.h"
+#include "widgets/observable.h"
 #include "widgets/signal.h"
 
 class TForm;
-class TObject;
 
 // An event as the old library raises it, with the form's handler connected first and any
 // number of watchers after it.
 using TNotifyEvent = Signal<TObject* /*sender*/>;
-
-class TObject {
- public:
-  virtual ~TObject() = default;
-};
 
 enum class TFontStyle { Regular, Bold };
 
@@ -35,20 +30,35 @@ struct TFont {
   bool operator==(const TFont&) const = default;
 };
 
-// Everything that sits on the form: name, bounds, visibility, font.
-class TControl : public TObject {
+// What a form owns by name (its controls and menu items). A user's action on one goes to its
+// handlers as the message loop hands it: through the owner form's application, which shows an
+// exception.
+class TComponent : public Observable {
  public:
-  TControl(TForm* owner, std::string name);
-  TControl(const TControl&) = delete;
-  TControl& operator=(const TControl&) = delete;
+  TComponent(TForm* owner, std::string name);
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
 
   const std::string& Name() const { return name_; }
   TForm* Owner() const { return owner_; }
 
-  int Left() const { return left_; }
-  int Top() const { return top_; }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+ protected:
+  void DispatchUserEvent(const std::function<void()>& handler);
+
+ private:
+  TForm* owner_;
+  std::string name_;
+};
+
+// Everything that sits on the form: name, bounds, visibility, font.
+class TControl : public TComponent {
+ public:
+  TControl(TForm* owner, std::string name);
+
+  int Left() const { return bounds_.left; }
+  int Top() const { return bounds_.top; }
+  int Width() const { return bounds_.width; }
+  int Height() const { return bounds_.height; }
   void SetBounds(int left, int top, int width, int height);
 
   bool Visible() const { return visible_; }
@@ -62,26 +72,12 @@ class TControl : public TObject {
   bool Focused() const;
   void SetFocus();
 
-  // Something a view shows has changed: look again.
-  Signal<> StateChanged;
-
- protected:
-  // The one setter path: nothing when unchanged, else store and tell the views.
-  template <typename T>
-  bool Assign(T& field, const T& value) {
-    if (field == value) return false;
-    field = value;
-    StateChanged();
-    return true;
-  }
-  // Hands a user's action to its handlers as the message loop does: an exception is shown by
-  // the owner form's application.
-  void DispatchUserEvent(const std::function<void()>& handler);
-
  private:
-  TForm* owner_;
-  std::string name_;
-  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  struct Bounds {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const Bounds&) const = default;
+  };
+  Bounds bounds_;
   bool visible_ = true;
   TFont font_;
 };
@@ -209,13 +205,10 @@ class TSpeedButton : public TControl {
   bool down_ = false;
 };
 
-class TMenuItem : public TObject {
+class TMenuItem : public TComponent {
  public:
   TMenuItem(TForm* owner, std::string name);
-  TMenuItem(const TMenuItem&) = delete;
-  TMenuItem& operator=(const TMenuItem&) = delete;
 
-  const std::string& Name() const { return name_; }
   // The caption marks its access key with '&'.
   const AnsiString& Caption() const { return caption_; }
   void SetCaption(const AnsiString& caption);
@@ -237,19 +230,8 @@ class TMenuItem : public TObject {
   void UserClick();
 
   TNotifyEvent OnClick;
-  // Something a view shows has changed: look again.
-  Signal<> StateChanged;
 
  private:
-  template <typename T>
-  void Assign(T& field, const T& value) {
-    if (field == value) return;
-    field = value;
-    StateChanged();
-  }
-
-  TForm* owner_;
-  std::string name_;
   AnsiString caption_;
   AnsiString hint_;
   bool enabled_ = true;

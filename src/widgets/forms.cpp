@@ -8,25 +8,17 @@ TForm::TForm(TApplication& application) : application_(application) {}
 
 void TForm::Dispatch(const std::function<void()>& handler) { application_.Dispatch(handler); }
 
-void TForm::SetCaption(const AnsiString& caption) {
-  if (caption == caption_) return;
-  caption_ = caption;
-  StateChanged();
-}
+void TForm::SetCaption(const AnsiString& caption) { Assign(caption_, caption); }
 
-void TForm::SetWidth(int width) { SetSize(width, height_); }
-void TForm::SetHeight(int height) { SetSize(width_, height); }
+void TForm::SetWidth(int width) { SetSize(width, size_.height); }
+void TForm::SetHeight(int height) { SetSize(size_.width, height); }
 
 void TForm::UserResized(int width, int height) {
   Dispatch([&] { SetSize(width, height); });
 }
 
 void TForm::SetSize(int width, int height) {
-  if (width == width_ && height == height_) return;
-  width_ = width;
-  height_ = height;
-  StateChanged();
-  OnResize(this);
+  if (Assign(size_, Size{width, height})) OnResize(this);
 }
 
 void TForm::StackControls(std::span<const std::string_view> bottomFirst) {
@@ -63,11 +55,7 @@ TMenuItem* TForm::FindMenuItem(const std::string& name) const {
   return nullptr;
 }
 
-void TForm::SetActiveControl(TControl* control) {
-  if (control == activeControl_) return;
-  activeControl_ = control;
-  StateChanged();
-}
+void TForm::SetActiveControl(TControl* control) { Assign(activeControl_, control); }
 
 void TForm::UserFocused(TControl* control) {
   if (control && !control->CanFocus()) return;
@@ -78,11 +66,7 @@ void TForm::UserHighlighted(const TMenuItem* item) {
   application_.SetHint(item ? item->Hint() : AnsiString());
 }
 
-void TForm::Show() {
-  if (visible_) return;
-  visible_ = true;
-  StateChanged();
-}
+void TForm::Show() { Assign(visible_, true); }
 
 void TForm::Close() {
   if (closed_) return;

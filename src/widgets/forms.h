@@ -16,7 +16,7 @@ enum class TCloseAction { None, Hide, Free, Minimize };
 // The form: caption, outer size, the controls it owns, keyboard focus, and the
 // create / resize / close events. It belongs to the application object it is made with, which
 // must outlive it.
-class TForm : public TObject {
+class TForm : public Observable {
  public:
   explicit TForm(TApplication& application);
   TForm(const TForm&) = delete;
@@ -31,8 +31,8 @@ class TForm : public TObject {
 
   // The outer size (frame, caption and menu bar included). A change raises OnResize;
   // setting the size it already has changes nothing and raises nothing.
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  int Width() const { return size_.width; }
+  int Height() const { return size_.height; }
   void SetWidth(int width);
   void SetHeight(int height);
   // The window system changed the outer size (the user, a window manager).
@@ -76,9 +76,6 @@ class TForm : public TObject {
   // exception from OnClose shown by the application and the window left open.
   void UserClose();
 
-  // Something a view shows has changed: look again.
-  Signal<> StateChanged;
-
   TNotifyEvent OnCreate;
   TNotifyEvent OnResize;
   Signal<TObject* /*sender*/, TCloseAction& /*action*/> OnClose;
@@ -90,9 +87,13 @@ class TForm : public TObject {
  private:
   void SetSize(int width, int height);
 
+  struct Size {
+    int width = 0, height = 0;
+    bool operator==(const Size&) const = default;
+  };
   TApplication& application_;
   AnsiString caption_;
-  int width_ = 0, height_ = 0;
+  Size size_;
   std::vector<TControl*> controls_;
   std::vector<TMenuItem*> menuItems_;
   std::vector<TFileDialog*> dialogs_;

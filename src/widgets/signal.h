@@ -62,6 +62,12 @@ class Signal {
     return connection;
   }
 
+  // The member function `method` of `object`, which the connection must not outlive.
+  template <typename T>
+  [[nodiscard]] Connection Connect(void (T::*method)(Args...), T* object) {
+    return Connect([object, method](Args... args) { (object->*method)(args...); });
+  }
+
   bool HasObservers() const {
     return std::any_of(slots_.begin(), slots_.end(), [](const Slot& slot) { return *slot.live; });
   }

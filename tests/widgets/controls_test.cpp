@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_dialogs.h"
 #include "widgets/application.h"
 #include "widgets/forms.h"
-#include "support/fake_dialogs.h"
 
 namespace {
 
@@ -216,6 +216,24 @@ TEST(MenuItem, ClickRunsOnlyWhenEnabledAndCheckMarksStayIndependent) {
   EXPECT_TRUE(small.Checked()) << "plain check marks, not radio items";
 }
 
+struct PropertyWrite {
+  const char* what;
+  std::function<void()> write;
+};
+
+// Each write, done twice: the first tells the views once (`refreshes` counts), the second,
+// of the value already there, tells them nothing.
+template <size_t N>
+void ExpectOneLookPerChange(const PropertyWrite (&cases)[N], int& refreshes) {
+  for (const PropertyWrite& c : cases) {
+    refreshes = 0;
+    c.write();
+    EXPECT_EQ(refreshes, 1) << c.what << " changed";
+    c.write();
+    EXPECT_EQ(refreshes, 1) << c.what << " written again unchanged";
+  }
+}
+
 // Every property goes through the same path: a change tells the views once, a write of the
 // value already there tells them nothing.
 TEST(StateChanged, IsRaisedForEveryChangedPropertyAndNothingElse) {
@@ -233,10 +251,7 @@ TEST(StateChanged, IsRaisedForEveryChangedPropertyAndNothingElse) {
     watches.push_back(signal->Connect(count));
   }
 
-  const struct {
-    const char* what;
-    std::function<void()> write;
-  } cases[] = {
+  const PropertyWrite cases[] = {
       {"caption", [&] { label.SetCaption("a"); }},
       {"visibility", [&] { label.SetVisible(false); }},
       {"font",
@@ -252,16 +267,31 @@ TEST(StateChanged, IsRaisedForEveryChangedPropertyAndNothingElse) {
       {"menu check", [&] { item.SetChecked(true); }},
       {"menu hint", [&] { item.SetHint("h"); }},
   };
-  for (const auto& c : cases) {
-    refreshes = 0;
-    c.write();
-    EXPECT_EQ(refreshes, 1) << c.what << " changed";
-    c.write();
-    EXPECT_EQ(refreshes, 1) << c.what << " written again unchanged";
-  }
+  ExpectOneLookPerChange(cases, refreshes);
   refreshes = 0;
   spin.SetPosition(500);  // held at 50, where it is already
   EXPECT_EQ(refreshes, 0);
+}
+
+// The form's own properties take the controls' path: one look for a change, none for a write
+// of the same value; a new size raises OnResize once beside it.
+TEST(StateChanged, TheFormsPropertiesTakeTheSamePath) {
+  TApplication app;
+  TForm form(app);
+  TMaskEdit edit(&form, "Edit");
+  int refreshes = 0;
+  int resizes = 0;
+  const Connection view = form.StateChanged.Connect([&] { ++refreshes; });
+  const Connection resized = form.OnResize.Connect([&](TObject*) { ++resizes; });
+  const PropertyWrite cases[] = {
+      {"caption", [&] { form.SetCaption("a"); }},
+      {"width", [&] { form.SetWidth(400); }},
+      {"height", [&] { form.SetHeight(300); }},
+      {"focus", [&] { edit.SetFocus(); }},
+      {"shown", [&] { form.Show(); }},
+  };
+  ExpectOneLookPerChange(cases, refreshes);
+  EXPECT_EQ(resizes, 2);
 }
 
 TEST(StateChanged, AViewThatGoesFirstIsNoLongerTold) {
@@ -312,6 +342,29 @@ TEST(Events, AControlThatGoesFirstLeavesItsWatchersConnectionHarmless) {
   }
   EXPECT_FALSE(view.Connected());
   view.Disconnect();  // and again when `view` ends
+}
+
+// A handler method is connected by name, takes the event's arguments as they are (a reference
+// stays one) and is no longer called once its connection ends.
+TEST(Events, AMemberFunctionConnectsLikeAnyObserver) {
+  struct Window {
+    std::vector<int> seen;
+    void Closing(int code, TCloseAction& action) {
+      seen.push_back(code);
+      action = TCloseAction::None;
+    }
+  } window;
+  Signal<int, TCloseAction&> closing;
+  TCloseAction action = TCloseAction::Free;
+  {
+    const Connection handler = closing.Connect(&Window::Closing, &window);
+    closing(1, action);
+    EXPECT_EQ(action, TCloseAction::None);
+  }
+  action = TCloseAction::Free;
+  closing(2, action);
+  EXPECT_EQ(window.seen, std::vector<int>{1});
+  EXPECT_EQ(action, TCloseAction::Free);
 }
 
 TEST(Events, AnObserverMayEndTheSignalItIsCalledFrom) {

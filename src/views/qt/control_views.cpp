@@ -8,10 +8,10 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "views/qt/text.h"
-#include "services/cp932.h"
-#include "widgets/forms.h"
 #include "resources/layout.h"
+#include "services/cp932.h"
+#include "views/qt/text.h"
+#include "widgets/forms.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ EditBox::EditBox(TMaskEdit& control, QWidget* parent) : QLineEdit(parent), contr
   // No maxLength of Qt's own: the program writes texts longer than the user may type.
   setValidator(new Cp932Validator(this));
   connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { UserEdited(text); });
-  watch_ = control_.StateChanged.Connect([this] { Refresh(); });
+  watch_ = control_.StateChanged.Connect(&EditBox::Refresh, this);
   Refresh();
 }
 
@@ -161,7 +161,7 @@ SpinnerView::SpinnerView(TUpDown& control, QWidget* parent)
   setUp(down_, Qt::DownArrow, TUDBtnType::Prev);
   up_->setAccessibleName(QStringLiteral("増やす"));
   down_->setAccessibleName(QStringLiteral("減らす"));
-  watch_ = control_.StateChanged.Connect([this] { Refresh(); });
+  watch_ = control_.StateChanged.Connect(&SpinnerView::Refresh, this);
   Refresh();
 }
 
@@ -178,7 +178,7 @@ LabelView::LabelView(TLabel& control, QWidget* parent) : QLabel(parent), control
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setFocusPolicy(Qt::NoFocus);
-  watch_ = control_.StateChanged.Connect([this] { Refresh(); });
+  watch_ = control_.StateChanged.Connect(&LabelView::Refresh, this);
   Refresh();
 }
 
@@ -205,7 +205,7 @@ void LabelView::Refresh() {
 ShapeView::ShapeView(TShape& control, QWidget* parent) : QWidget(parent), control_(control) {
   setObjectName(QString::fromStdString(control.Name()));
   setFocusPolicy(Qt::NoFocus);
-  watch_ = control_.StateChanged.Connect([this] { Refresh(); });
+  watch_ = control_.StateChanged.Connect(&ShapeView::Refresh, this);
   Refresh();
 }
 
@@ -231,7 +231,7 @@ SpeedButtonView::SpeedButtonView(TSpeedButton& control, QWidget* parent)
     // Qt toggled the look by itself; show what the group really holds.
     Refresh();
   });
-  watch_ = control_.StateChanged.Connect([this] { Refresh(); });
+  watch_ = control_.StateChanged.Connect(&SpeedButtonView::Refresh, this);
   Refresh();
 }
 
@@ -249,7 +249,7 @@ StatusBarView::StatusBarView(TStatusBar& control, QWidget* parent)
   setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   setIndent(2);
   setFocusPolicy(Qt::NoFocus);
-  watch_ = control_.StateChanged.Connect([this] { Refresh(); });
+  watch_ = control_.StateChanged.Connect(&StatusBarView::Refresh, this);
   Refresh();
 }
 

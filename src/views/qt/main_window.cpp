@@ -6,10 +6,10 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "fields/field_table.h"
 #include "views/qt/control_views.h"
 #include "views/qt/text.h"
 #include "widgets/application.h"
-#include "fields/field_table.h"
 
 // The client area below the menu bar; the status bar follows its bottom edge.
 class MainWindow::Client : public QWidget {
@@ -29,7 +29,7 @@ class MainWindow::MenuItemView {
   MenuItemView(TMenuItem& item, QAction& action) : item_(item), action_(action) {
     // Only the entries that carry check marks get Qt's check box; the others stay plain.
     action_.setCheckable(item_.GroupIndex() != 0 || item_.Checked());
-    watch_ = item_.StateChanged.Connect([this] { Refresh(); });
+    watch_ = item_.StateChanged.Connect(&MenuItemView::Refresh, this);
     Refresh();
   }
 
@@ -58,7 +58,7 @@ MainWindow::MainWindow(TForm& form) : form_(form) {
   BuildControls();
   NameFields();
   BuildMenu();
-  formWatch_ = form_.StateChanged.Connect([this] { Refresh(); });
+  formWatch_ = form_.StateChanged.Connect(&MainWindow::Refresh, this);
   Refresh();
 }
 
