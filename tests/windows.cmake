@@ -31,7 +31,7 @@ add_executable(services_tests
   services/instance_lock_win_test.cpp
   services/paths_win_test.cpp
 )
-target_link_libraries(services_tests PRIVATE services test_dialogs windows_test_output GTest::gtest_main)
+target_link_libraries(services_tests PRIVATE services test_support windows_test_output GTest::gtest_main)
 gtest_discover_tests(services_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   TEST_FILTER "-InstanceLockWindows.*")
 gtest_discover_tests(services_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
@@ -45,7 +45,7 @@ add_dependencies(services_tests instance_lock_probe)
 # The all-or-nothing write where a write fails half-way: the program runs under a file-size
 # limit set outside it (Windows has no such limit of its own), so its own files must stay small.
 add_executable(services_limit_tests services/files_limit_win_test.cpp)
-target_link_libraries(services_limit_tests PRIVATE services windows_test_output GTest::gtest_main)
+target_link_libraries(services_limit_tests PRIVATE services test_support windows_test_output GTest::gtest_main)
 add_test(NAME FilesUnderAFileSizeLimit COMMAND services_limit_tests)
 set_tests_properties(FilesUnderAFileSizeLimit PROPERTIES ENVIRONMENT "WINE_RUN_FILE_LIMIT=64")
 

@@ -6,13 +6,13 @@
 
 #include "form/editor_form.h"
 #include "form/messages.h"
-#include "widgets/application.h"
-#include "services/cp932.h"
-#include "services/files.h"
 #include "savefile/backup.h"
 #include "savefile/flag_file_format.h"
 #include "savefile/path_split.h"
 #include "savefile/save_layout.h"
+#include "services/cp932.h"
+#include "services/files.h"
+#include "widgets/application.h"
 
 namespace {
 
@@ -72,10 +72,7 @@ void EditorForm::RewriteFlagFile(uint8_t value) {
     return;
   }
   FileContents contents = file.ReadAll(kMaxGameFileSize);
-  if (contents.status != FileContents::Status::Ok) {
-    ShowFileError(Application(), kCannotWrite);
-    return;
-  }
+  if (ShowReadFailure(Application(), contents.status, kFlagRewriteRefusal)) return;
   std::vector<uint8_t>& buffer = contents.bytes;
 
   // Only the game's flag file carries its marker; a save picked by mistake would lose 2776

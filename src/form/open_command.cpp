@@ -6,12 +6,12 @@
 #include "fields/field_table.h"
 #include "form/editor_form.h"
 #include "form/messages.h"
-#include "widgets/application.h"
-#include "services/cp932.h"
-#include "services/files.h"
 #include "savefile/flag_file_format.h"
 #include "savefile/path_split.h"
 #include "savefile/save_layout.h"
+#include "services/cp932.h"
+#include "services/files.h"
+#include "widgets/application.h"
 
 void EditorForm::OpenSave(TObject*) {
   OpenDialog.SetInitialDir(SaveFolder);
@@ -22,15 +22,7 @@ void EditorForm::OpenSave(TObject*) {
   FileHandle file = FileHandle::OpenExisting(path);
   FileContents contents = file.IsOpen() ? file.ReadAll(kMaxGameFileSize) : FileContents{};
   file.Close();
-  if (contents.status == FileContents::Status::TooLarge) {
-    // Far larger than any save: not read at all.
-    ShowFileError(Application(), kNoSaveData);
-    return;
-  }
-  if (contents.status != FileContents::Status::Ok) {
-    ShowFileError(Application(), kCannotOpen);
-    return;
-  }
+  if (ShowReadFailure(Application(), contents.status, kOpenRefusal)) return;
   std::vector<uint8_t>& bytes = contents.bytes;
 
   if (IsFlagFile(bytes)) {

@@ -7,14 +7,14 @@
 #include "fields/field_table.h"
 #include "form/editor_form.h"
 #include "form/messages.h"
-#include "widgets/application.h"
-#include "services/ascii.h"
-#include "services/cp932.h"
-#include "services/files.h"
 #include "savefile/backup.h"
 #include "savefile/flag_file_format.h"
 #include "savefile/path_split.h"
 #include "savefile/save_layout.h"
+#include "services/ascii.h"
+#include "services/cp932.h"
+#include "services/files.h"
+#include "widgets/application.h"
 
 namespace {
 
@@ -51,16 +51,9 @@ void EditorForm::SaveAs(TObject*) {
   // is told by what it holds, whatever name or link led here, and nothing far larger than a
   // save is read at all.
   FileContents target = file.ReadAll(kMaxGameFileSize);
-  if (target.status == FileContents::Status::Ok && IsFlagFile(target.bytes)) {
+  if (ShowReadFailure(Application(), target.status, kSaveAsRefusal)) return;
+  if (IsFlagFile(target.bytes)) {
     ShowFileError(Application(), kNotSaveFile);
-    return;
-  }
-  if (target.status == FileContents::Status::TooLarge) {
-    ShowFileError(Application(), kNotSaveFile);
-    return;
-  }
-  if (target.status != FileContents::Status::Ok) {
-    ShowFileError(Application(), kCannotOpen);
     return;
   }
 

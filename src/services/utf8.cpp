@@ -74,24 +74,3 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
-
-std::u16string Utf8ToUtf16(std::string_view utf8) {
-  std::u16string out;
-  size_t pos = 0;
-  while (pos < utf8.size()) {
-    if (const std::optional<char32_t> c = DecodeUtf8(utf8, pos)) {
-      AppendUtf16(out, *c);
-    } else {
-      AppendUtf16(out, kReplacementCharacter);
-      ++pos;
-    }
-  }
-  return out;
-}
-
-std::string Utf16ToUtf8(std::u16string_view utf16) {
-  std::string out;
-  size_t pos = 0;
-  while (pos < utf16.size()) AppendUtf8(out, DecodeUtf16(utf16, pos));
-  return out;
-}

@@ -55,7 +55,36 @@ char32_t DecodeUtf16(const View& text, size_t& pos) {
   return first >= 0xD800 && first <= 0xDFFF ? kReplacementCharacter : first;
 }
 
-// UTF-16 from UTF-8; each byte that starts no well-formed character becomes U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view utf8);
-// UTF-8 from UTF-16; a lone surrogate becomes U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view utf16);
+// UTF-16 from UTF-8, as any string of 16-bit units (std::u16string; std::wstring on Windows). A
+// byte that starts no well-formed character becomes U+FFFD, or, when `strict`, makes the answer
+// nullopt.
+template <typename Wide>
+std::optional<Wide> Utf8ToUtf16Units(std::string_view utf8, bool strict) {
+  Wide out;
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    if (const std::optional<char32_t> c = DecodeUtf8(utf8, pos)) {
+      AppendUtf16(out, *c);
+    } else if (strict) {
+      return std::nullopt;
+    } else {
+      AppendUtf16(out, kReplacementCharacter);
+      ++pos;
+    }
+  }
+  return out;
+}
+
+// UTF-8 from any UTF-16 text; a lone surrogate becomes U+FFFD.
+template <typename View>
+std::string Utf16UnitsToUtf8(const View& utf16) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < utf16.size()) AppendUtf8(out, DecodeUtf16(utf16, pos));
+  return out;
+}
+
+inline std::u16string Utf8ToUtf16(std::string_view utf8) {
+  return *Utf8ToUtf16Units<std::u16string>(utf8, false);
+}
+inline std::string Utf16ToUtf8(std::u16string_view utf16) { return Utf16UnitsToUtf8(utf16); }

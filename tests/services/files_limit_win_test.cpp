@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "services/files.h"
-#include "temp_dir.h"
+#include "services/paths.h"
+#include "support/temp_dir.h"
 
 // Run only by the CTest entry FilesUnderAFileSizeLimit, under a limit of 64 blocks (32 KiB) set
 // outside the program: a write past it fails half-way, as on a full disk.
@@ -18,8 +19,8 @@ std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text
 
 std::vector<std::string> FolderEntries(const TempDir& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(NativePath(dir.Path()))) {
-    names.push_back(PathText(entry.path().filename()));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    names.push_back(PathUtf8(entry.path().filename()));
   }
   return names;
 }
@@ -41,13 +42,13 @@ TEST(FilesUnderALimit, AReplacementCutShortLeavesEveryOldByte) {
     WriteFile(path, old);
     std::vector<std::string> names{"save.dat"};
     if (std::string(how) == "hard link") {
-      ASSERT_TRUE(CreateHardLinkW(NativePath(dir / "other.dat").c_str(), NativePath(path).c_str(),
+      ASSERT_TRUE(CreateHardLinkW(Utf8Path(dir / "other.dat").c_str(), Utf8Path(path).c_str(),
                                   nullptr));
       names.insert(names.begin(), "other.dat");
     }
     HANDLE game = INVALID_HANDLE_VALUE;
     if (std::string(how) == "held by the game") {
-      game = CreateFileW(NativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+      game = CreateFileW(Utf8Path(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
       ASSERT_NE(game, INVALID_HANDLE_VALUE);
     }

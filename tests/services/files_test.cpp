@@ -18,7 +18,8 @@
 #include "file_size_limit.h"
 #endif
 #include "services/cp932.h"
-#include "temp_dir.h"
+#include "services/paths.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST(Files, Cp932PathIsConvertedForTheFileSystem) {
   TempDir dir;
   const std::string utf8Name = "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE8\xA1\xA8.dat";  // セーブ表
   WriteFile(dir / utf8Name, "save");
-  FileHandle file = FileHandle::OpenExisting(Sjis(dir.Path()) + "/" + Sjis(utf8Name));
+  FileHandle file = FileHandle::OpenExisting(Sjis(PathUtf8(dir.Path())) + "/" + Sjis(utf8Name));
   ASSERT_TRUE(file.IsOpen());
   EXPECT_EQ(ReadAll(file, 4), "save");
 }
@@ -158,7 +159,7 @@ TEST(Files, SizeLikeGetFileSize) {
   for (const Case& c : cases) {
     const std::string path = dir / "sparse.dat";
     WriteFile(path, "");
-    std::filesystem::resize_file(NativePath(path), c.length);
+    std::filesystem::resize_file(Utf8Path(path), c.length);
     const FileHandle file = FileHandle::OpenExisting(path);
     ASSERT_TRUE(file.IsOpen());
     EXPECT_EQ(file.Size(), c.size) << c.length;
@@ -183,8 +184,8 @@ std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text
 // file behind, whether it worked or not.
 std::vector<std::string> Strays(const TempDir& dir, const std::vector<std::string>& expected) {
   std::vector<std::string> strays;
-  for (const auto& entry : std::filesystem::directory_iterator(NativePath(dir.Path()))) {
-    const std::string name = PathText(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    const std::string name = PathUtf8(entry.path().filename());
     if (std::find(expected.begin(), expected.end(), name) == expected.end()) strays.push_back(name);
   }
   return strays;
@@ -204,7 +205,7 @@ TEST(Files, ReadAllTakesTheWholeFileUpToACap) {
   EXPECT_TRUE(capped.bytes.empty());
 
   // A sparse giant is refused from its size alone, without a byte read or allocated.
-  std::filesystem::resize_file(NativePath(path), uint64_t{3} << 30);
+  std::filesystem::resize_file(Utf8Path(path), uint64_t{3} << 30);
   EXPECT_EQ(file.ReadAll(16u << 20).status, FileContents::Status::TooLarge);
   EXPECT_EQ(FileHandle().ReadAll(100).status, FileContents::Status::Failed);
 }

@@ -8,7 +8,8 @@
 
 #include "services/cp932.h"
 #include "services/files.h"
-#include "temp_dir.h"
+#include "services/paths.h"
+#include "support/temp_dir.h"
 
 // What the file service does on Windows beyond the portable tests in files_test.cpp.
 
@@ -16,12 +17,12 @@ namespace {
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-std::wstring Wide(const std::string& path) { return NativePath(path).wstring(); }
+std::wstring Wide(const std::string& path) { return Utf8Path(path).wstring(); }
 
 std::vector<std::string> FolderEntries(const TempDir& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(NativePath(dir.Path()))) {
-    names.push_back(PathText(entry.path().filename()));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    names.push_back(PathUtf8(entry.path().filename()));
   }
   return names;
 }
@@ -49,7 +50,7 @@ TEST(FilesWindows, RefusesWhatCannotBeOpenedForWriting) {
   WriteFile(dir / "plain.dat", "x");
   WriteFile(dir / "ro.dat", "x");
   ASSERT_TRUE(SetFileAttributesW(Wide(dir / "ro.dat").c_str(), FILE_ATTRIBUTE_READONLY));
-  std::filesystem::create_directory(NativePath(dir / "folder"));
+  std::filesystem::create_directory(Utf8Path(dir / "folder"));
 
   struct Case {
     std::string path;
@@ -84,10 +85,10 @@ TEST(FilesWindows, RefusesWhatCannotBeOpenedForWriting) {
 TEST(FilesWindows, PathsTakeBackslashesAndJapaneseNames) {
   TempDir dir;
   const std::string utf8Name = "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE8\xA1\xA8";  // セーブ表
-  std::filesystem::create_directory(NativePath(dir / utf8Name));
+  std::filesystem::create_directory(Utf8Path(dir / utf8Name));
   WriteFile(dir / utf8Name + "\\Flag01", "save");
   // 表 ends in the byte 0x5C, which is no separator here.
-  const AnsiString path = Sjis(dir.Path()) + "\\" + Sjis(utf8Name) + "\\Flag01";
+  const AnsiString path = Sjis(PathUtf8(dir.Path())) + "\\" + Sjis(utf8Name) + "\\Flag01";
   FileHandle file = FileHandle::OpenExisting(path);
   ASSERT_TRUE(file.IsOpen()) << file.Error();
   ASSERT_TRUE(file.ReplaceContents(Bytes("new save")));
@@ -166,16 +167,16 @@ TEST(FilesWindows, AHardLinkedFileKeepsAllItsNames) {
 // that case from outside.
 TEST(FilesWindows, ASymbolicLinkStaysALink) {
   TempDir dir;
-  std::filesystem::create_directory(NativePath(dir / "real"));
+  std::filesystem::create_directory(Utf8Path(dir / "real"));
   WriteFile(dir / "real\\Flag01", "old");
   std::error_code error;
-  std::filesystem::create_symlink(NativePath(dir / "real\\Flag01"), NativePath(dir / "Flag01"),
+  std::filesystem::create_symlink(Utf8Path(dir / "real\\Flag01"), Utf8Path(dir / "Flag01"),
                                   error);
   if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
   FileHandle file = FileHandle::OpenExisting(dir / "Flag01", true);
   ASSERT_TRUE(file.IsOpen());
   ASSERT_TRUE(file.ReplaceContents(Bytes("new")));
-  EXPECT_TRUE(std::filesystem::is_symlink(NativePath(dir / "Flag01")));
+  EXPECT_TRUE(std::filesystem::is_symlink(Utf8Path(dir / "Flag01")));
   EXPECT_EQ(ReadFile(dir / "real\\Flag01"), "new");
 }
 

@@ -7,7 +7,7 @@
 #include "services/windows/console.h"
 #include "services/cp932.h"
 #include "services/paths.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 // A path named on the Windows command line, as the file dialog would give it back.
 
@@ -20,7 +20,7 @@ class InFolder {
     wchar_t old[MAX_PATH * 4] = {};
     GetCurrentDirectoryW(MAX_PATH * 4, old);
     old_ = old;
-    EXPECT_TRUE(SetCurrentDirectoryW(NativePath(folder).c_str()));
+    EXPECT_TRUE(SetCurrentDirectoryW(Utf8Path(folder).c_str()));
   }
   ~InFolder() { SetCurrentDirectoryW(old_.c_str()); }
   InFolder(const InFolder&) = delete;
@@ -32,8 +32,8 @@ class InFolder {
 
 TEST(PathsWindows, ArgumentsBecomeFullPathsInCodePage932) {
   TempDir dir;
-  const InFolder here(dir.Path());
-  const AnsiString folder = PathToCp932(dir.Path());
+  const InFolder here(PathUtf8(dir.Path()));
+  const AnsiString folder = PathToCp932(PathUtf8(dir.Path()));
   struct Case {
     std::string argument;  // UTF-8
     AnsiString expected;

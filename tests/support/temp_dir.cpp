@@ -1,7 +1,11 @@
 #include "support/temp_dir.h"
 
 #include <stdlib.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -29,8 +33,11 @@ TempDir::TempDir() {
 
 std::string TempDir::File(std::string_view name) const {
   // In the system's own spelling, as a file dialog gives paths: "game/Flag01" with a backslash
-  // on Windows.
-  return PathUtf8((path_ / Utf8Path(std::string(name))).make_preferred());
+  // on Windows. The name's bytes go in as they are, so that a test can name what no file
+  // system would (a stray lead byte, a NUL).
+  std::string file = PathUtf8(path_) + kPathSeparator + std::string(name);
+  std::replace(file.begin(), file.end(), '/', kPathSeparator);
+  return file;
 }
 
 TempDir::~TempDir() {
@@ -67,6 +74,22 @@ ScopedEnv::ScopedEnv(const char* name, const std::optional<std::string>& value) 
 }
 
 ScopedEnv::~ScopedEnv() { PutEnv(name_, old_); }
+
+uintmax_t HardLinkCount(const std::string& path) {
+#ifdef _WIN32
+  const HANDLE file =
+      CreateFileW(Utf8Path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &info);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  return known ? info.nNumberOfLinks : 0;
+#else
+  std::error_code error;
+  const uintmax_t count = std::filesystem::hard_link_count(path, error);
+  return error ? 0 : count;
+#endif
+}
 
 void WriteFile(const std::string& path, std::string_view bytes) {
   std::ofstream(Utf8Path(path), std::ios::binary | std::ios::trunc)

@@ -1,8 +1,10 @@
 #pragma once
 
-// A test's own folder and environment: a fresh temporary folder removed with everything in it,
-// environment variables set for a while, and whole files written and read in one call.
+// A test's own folder and environment, on Linux and Windows alike: a fresh temporary folder
+// removed with everything in it, environment variables set for a while, and whole files written
+// and read in one call. Paths are the program's UTF-8 (services/paths.h converts them).
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,7 +20,7 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
-  // The full path of `name` (UTF-8) inside the folder, as UTF-8 text.
+  // The full path of `name` inside the folder, as UTF-8 text; `name` goes in byte for byte.
   std::string File(std::string_view name) const;
   std::string operator/(std::string_view name) const { return File(name); }
 
@@ -39,6 +41,10 @@ class ScopedEnv {
   std::string name_;
   std::optional<std::string> old_;
 };
+
+// How many names the file has (UTF-8 path); 0 when it cannot be asked. The standard library's
+// answer on Windows is always 1.
+uintmax_t HardLinkCount(const std::string& path);
 
 // Replaces the file's contents with `bytes` (creating it).
 void WriteFile(const std::string& path, std::string_view bytes);

@@ -205,21 +205,3 @@ AnsiString WideToCp932Lossy(std::wstring_view wide) {
   }
   return EncodeLossy(text);
 }
-
-std::optional<std::wstring> Utf8ToWide(std::string_view utf8) {
-  std::wstring out;
-  size_t pos = 0;
-  while (pos < utf8.size()) {
-    const std::optional<char32_t> c = DecodeUtf8(utf8, pos);
-    if (!c) return std::nullopt;
-    AppendUtf16(out, *c);
-  }
-  return out;
-}
-
-std::string WideToUtf8(std::wstring_view wide) {
-  std::string out;
-  size_t pos = 0;
-  while (pos < wide.size()) AppendUtf8(out, DecodeUtf16(wide, pos));
-  return out;
-}

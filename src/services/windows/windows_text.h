@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "services/ansi_string.h"
+#include "services/utf8.h"
 
 // Exactly, or nullopt when `cp932` is not valid code page 932 (the verdict of Cp932ToUtf8Strict).
 std::optional<std::wstring> Cp932ToWide(std::string_view cp932);
@@ -18,6 +19,8 @@ std::wstring Cp932ToWideLossy(std::string_view cp932);
 AnsiString WideToCp932Lossy(std::wstring_view wide);
 
 // nullopt when `utf8` is not well-formed.
-std::optional<std::wstring> Utf8ToWide(std::string_view utf8);
+inline std::optional<std::wstring> Utf8ToWide(std::string_view utf8) {
+  return Utf8ToUtf16Units<std::wstring>(utf8, true);
+}
 // A lone surrogate becomes U+FFFD.
-std::string WideToUtf8(std::wstring_view wide);
+inline std::string WideToUtf8(std::wstring_view wide) { return Utf16UnitsToUtf8(wide); }
