@@ -148,13 +148,13 @@ void MainWindow::BuildMenu() {
 }
 
 void MainWindow::AddMenuItem(TMenuItem* item, QAction* action, QMenu* menu) {
-  actions_.insert(item, action);
+  action->setObjectName(QString::fromStdString(item->Name()));
   items_.insert(action, item);
   auto view = std::make_unique<MenuItemView>(*item, *action);
   MenuItemView* viewPtr = view.get();
   menuViews_.push_back(std::move(view));
   if (menu) {
-    menus_.insert(item, menu);
+    menu->setObjectName(action->objectName());
     connect(menu, &QMenu::hovered, this, [this](QAction* entry) { ShowHintOf(entry); });
     // A title with its submenu open shows the title's hint until an entry is highlighted.
     connect(menu, &QMenu::aboutToShow, this, [this, action] { ShowHintOf(action); });
@@ -182,11 +182,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   return QMainWindow::eventFilter(watched, event);
 }
-
-QWidget* MainWindow::WidgetFor(const TControl* control) const { return widgets_.value(control); }
-QAction* MainWindow::ActionFor(const TMenuItem* item) const { return actions_.value(item); }
-QMenu* MainWindow::MenuFor(const TMenuItem* item) const { return menus_.value(item); }
-QWidget* MainWindow::ClientArea() const { return client_; }
 
 void MainWindow::Refresh() {
   QString title = ToQString(form_.Caption());

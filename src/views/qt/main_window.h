@@ -1,7 +1,8 @@
 #pragma once
 
 // The main window: a Qt view of the headless form. It makes one widget per control at the
-// layout's place, a menu bar from the form's menu, and keeps them in step with the form.
+// layout's place, a menu bar from the form's menu, and keeps them in step with the form. Each
+// widget, action and submenu bears the name of its control or menu item.
 
 #include <QAction>
 #include <QHash>
@@ -28,10 +29,6 @@ class MainWindow : public QMainWindow {
   void SetOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
 
   TForm& Form() const { return form_; }
-  QWidget* WidgetFor(const TControl* control) const;
-  QAction* ActionFor(const TMenuItem* item) const;
-  QMenu* MenuFor(const TMenuItem* item) const;
-  QWidget* ClientArea() const;
 
   void Refresh();
 
@@ -59,8 +56,6 @@ class MainWindow : public QMainWindow {
   Client* client_ = nullptr;
   StatusBarView* statusBar_ = nullptr;
   QHash<const TControl*, QWidget*> widgets_;
-  QHash<const TMenuItem*, QAction*> actions_;
-  QHash<const TMenuItem*, QMenu*> menus_;
   QHash<QAction*, TMenuItem*> items_;
   std::vector<std::unique_ptr<MenuItemView>> menuViews_;
   std::function<void()> onClosed_;

@@ -222,11 +222,11 @@ class AccessibilityTest : public QObject {
     QCOMPARE(status->role(), QAccessible::StatusBar);
     QCOMPARE(Name(status), QString());
 
-    QMenu* file = editor.window->MenuFor(&form.FileMenu);
+    QMenu* file = MenuFor(*editor.window, &form.FileMenu);
     QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
     QTRY_VERIFY(file->isVisible());
     QCOMPARE(Name(status), QStringLiteral("セーブデータファイルを開きます"));
-    QAction* exitAction = editor.window->ActionFor(&form.ExitCommand);
+    QAction* exitAction = ActionFor(*editor.window, &form.ExitCommand);
     QTest::mouseMove(file, file->actionGeometry(exitAction).center());
     QTRY_COMPARE(Name(status), QStringLiteral("プログラムを終了します"));
     QTest::keyClick(file, Qt::Key_Escape);

@@ -76,13 +76,13 @@ class CliAgreementTest : public QObject {
     };
 
     dialogs.answers.push_back(Utf8ToCp932(viaWindow.toStdString()));
-    window->ActionFor(&f.OpenCommand)->trigger();
+    ActionFor(*window, &f.OpenCommand)->trigger();
     QVERIFY(f.SaveAsCommand.Enabled());
     for (const Entry& entry : entries) {
       if (entry.button) {
-        QTest::mouseClick(window->WidgetFor(entry.button), Qt::LeftButton);
+        QTest::mouseClick(WidgetFor(*window, entry.button), Qt::LeftButton);
       }
-      QWidget* box = window->WidgetFor(entry.box);
+      QWidget* box = WidgetFor(*window, entry.box);
       QVERIFY(box);
       box->setFocus();
       // Select everything and paste the new text over it, as one edit.
@@ -91,7 +91,7 @@ class CliAgreementTest : public QObject {
       QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     }
     dialogs.answers.push_back(Utf8ToCp932(viaWindow.toStdString()));
-    window->ActionFor(&f.SaveAsCommand)->trigger();
+    ActionFor(*window, &f.SaveAsCommand)->trigger();
     QVERIFY(boxes.shown.empty());
 
     editor.reset();

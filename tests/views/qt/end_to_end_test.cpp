@@ -247,7 +247,7 @@ QString Differences(const QByteArray& actual, const QByteArray& expected) {
 // What went wrong, or nothing.
 QString OpenThroughTheDialog(DialogEditor& editor, const QString& path) {
   ModalScript script({FileDialogStep(QFileDialog::AcceptOpen, {}, {}, path)});
-  editor.window->ActionFor(&editor.form->OpenCommand)->trigger();
+  ActionFor(*editor.window, &editor.form->OpenCommand)->trigger();
   if (!script.Errors().isEmpty()) return script.Errors();
   if (script.StepsDone() != 1) return QStringLiteral("the open dialog was not answered");
   if (!editor.Reactivate()) return QStringLiteral("the window did not become active again");
@@ -292,7 +292,7 @@ class EndToEndTest : public QObject {
     QCOMPARE(editor.Edit(form.HeroineFields[11].Edit)->text(), QStringLiteral("255"));
     QCOMPARE(editor.Label(form.ItemLabels[0])->text(), QStringLiteral("月夜の詩集"));
     QCOMPARE(editor.Edit(form.ItemRows[0].Edit)->text(), QStringLiteral("3"));
-    QVERIFY(editor.window->ActionFor(&form.SaveAsCommand)->isEnabled());
+    QVERIFY(ActionFor(*editor.window, &form.SaveAsCommand)->isEnabled());
     QCOMPARE(editor.window->windowTitle(), QStringLiteral("Tolvane for Windows95 ｴﾃﾞｨﾀ ") + path);
 
     // The date: 31 March, then the month's up arrow: April has 30 days.
@@ -375,7 +375,7 @@ class EndToEndTest : public QObject {
     {
       ModalScript script(
           {FileDialogStep(QFileDialog::AcceptSave, folder.path(), QStringLiteral("Flag01"), {})});
-      editor.window->ActionFor(&form.SaveAsCommand)->trigger();
+      ActionFor(*editor.window, &form.SaveAsCommand)->trigger();
       QVERIFY2(script.Errors().isEmpty(), qPrintable(script.Errors()));
       QCOMPARE(script.StepsDone(), 1);
     }
@@ -419,14 +419,14 @@ class EndToEndTest : public QObject {
       ModalScript script({FileDialogStep(QFileDialog::AcceptSave, folder.path(),
                                          QStringLiteral("Flag01"), QStringLiteral("Flag05")),
                           ErrorBoxStep(QStringLiteral("ファイルが開けません"))});
-      editor.window->ActionFor(&form.SaveAsCommand)->trigger();
+      ActionFor(*editor.window, &form.SaveAsCommand)->trigger();
       QVERIFY2(script.Errors().isEmpty(), qPrintable(script.Errors()));
       QCOMPARE(script.StepsDone(), 2);
     }
 
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("Flag01")});
     QCOMPARE(ReadAll(path), sample);
-    QVERIFY(editor.window->ActionFor(&form.SaveAsCommand)->isEnabled());
+    QVERIFY(ActionFor(*editor.window, &form.SaveAsCommand)->isEnabled());
     QCOMPARE(editor.window->windowTitle(), title);
     QCOMPARE(editor.Edit(form.HeroineFields[0].Edit)->text(), QStringLiteral("9"));
   }

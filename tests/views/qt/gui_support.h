@@ -13,6 +13,7 @@
 #include "form/editor_form.h"
 #include "views/qt/control_views.h"
 #include "views/qt/main_window.h"
+#include "window_parts.h"
 #include "widgets/application.h"
 
 // One editor as the entry point builds it: the application object (places from the
@@ -33,7 +34,7 @@ struct Editor {
   // After a modal window has gone, the user is back in the main window.
   bool Reactivate() const;
 
-  QWidget* Widget(TControl& control) const { return window->WidgetFor(&control); }
+  QWidget* Widget(TControl& control) const { return WidgetFor(*window, &control); }
   EditBox* Edit(TMaskEdit& control) const { return dynamic_cast<EditBox*>(Widget(control)); }
   QLabel* Label(TLabel& control) const { return dynamic_cast<QLabel*>(Widget(control)); }
   SpinnerView* Spinner(TUpDown& control) const {

@@ -285,15 +285,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(editor.Status()->text(), QString());
 
     // Opened from the keyboard, the menu highlights its first entry.
-    QMenu* file = editor.window->MenuFor(&form.FileMenu);
+    QMenu* file = MenuFor(*editor.window, &form.FileMenu);
     QTest::keyClick(editor.window.get(), Qt::Key_F, Qt::AltModifier);
     QTRY_VERIFY(file->isVisible());
-    QCOMPARE(file->activeAction(), editor.window->ActionFor(&form.OpenCommand));
+    QCOMPARE(file->activeAction(), ActionFor(*editor.window, &form.OpenCommand));
     QCOMPARE(editor.Status()->text(), QStringLiteral("セーブデータファイルを開きます"));
     QCOMPARE(Bytes(form.StatusBar.SimpleText()), SjisBytes("セーブデータファイルを開きます"));
 
     // A highlight by the mouse does the same.
-    QAction* exitAction = editor.window->ActionFor(&form.ExitCommand);
+    QAction* exitAction = ActionFor(*editor.window, &form.ExitCommand);
     QTest::mouseMove(file, file->actionGeometry(exitAction).center());
     QTRY_COMPARE(editor.Status()->text(), QStringLiteral("プログラムを終了します"));
 
@@ -320,7 +320,7 @@ class MainWindowTest : public QObject {
     TMenuItem* item = editor.form->FindMenuItem(title.toStdString());
     QVERIFY(editor.ShowActive());
     editor.application.SetHint("x");  // something to be replaced
-    QMenu* menu = editor.window->MenuFor(item);
+    QMenu* menu = MenuFor(*editor.window, item);
     QMenuBar* bar = editor.window->menuBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
     QTRY_VERIFY(menu->isVisible());
@@ -332,14 +332,14 @@ class MainWindowTest : public QObject {
   void menuMirrorsEnabledAndCheckMarks() {
     Editor editor;
     EditorForm& form = *editor.form;
-    QAction* saveAs = editor.window->ActionFor(&form.SaveAsCommand);
-    QAction* small = editor.window->ActionFor(&form.SmallFontCommand);
-    QAction* large = editor.window->ActionFor(&form.LargeFontCommand);
+    QAction* saveAs = ActionFor(*editor.window, &form.SaveAsCommand);
+    QAction* small = ActionFor(*editor.window, &form.SmallFontCommand);
+    QAction* large = ActionFor(*editor.window, &form.LargeFontCommand);
     QCOMPARE(saveAs->text(), QStringLiteral("名前を付けて保存(&S)..."));
     QVERIFY(!saveAs->isEnabled());
     QVERIFY(small->isCheckable() && small->isChecked());
     QVERIFY(large->isCheckable() && !large->isChecked());
-    QVERIFY(!editor.window->ActionFor(&form.OpenCommand)->isCheckable());
+    QVERIFY(!ActionFor(*editor.window, &form.OpenCommand)->isCheckable());
     QVERIFY(saveAs->shortcut().isEmpty());
 
     form.SaveAsCommand.SetEnabled(true);
@@ -379,7 +379,7 @@ class MainWindowTest : public QObject {
       box->button(QMessageBox::Ok)->click();
     });
     QMenuBar* bar = editor.window->menuBar();
-    QAction* about = editor.window->ActionFor(&editor.form->AboutCommand);
+    QAction* about = ActionFor(*editor.window, &editor.form->AboutCommand);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(about).center());
     QTRY_VERIFY(handler.Handled());
 
@@ -505,7 +505,7 @@ class MainWindowTest : public QObject {
     Editor editor;
     EditorForm& form = *editor.form;
     for (TControl* control : form.Controls()) {
-      QWidget* widget = editor.window->WidgetFor(control);
+      QWidget* widget = WidgetFor(*editor.window, control);
       QVERIFY(widget);
       if (dynamic_cast<TMaskEdit*>(control)) continue;
       QVERIFY2(widget->focusPolicy() == Qt::NoFocus, control->Name().c_str());
@@ -516,12 +516,12 @@ class MainWindowTest : public QObject {
 
     QVERIFY(editor.ShowActive());
     form.Month.Edit.SetFocus();  // from code
-    QTRY_COMPARE(QApplication::focusWidget(), editor.window->WidgetFor(&form.Month.Edit));
+    QTRY_COMPARE(QApplication::focusWidget(), WidgetFor(*editor.window, &form.Month.Edit));
     QStringList visited{QStringLiteral("MonthEdit")};
     for (int i = 0; i < 24; ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       visited << QString::fromStdString(form.ActiveControl()->Name());
-      QCOMPARE(QApplication::focusWidget(), editor.window->WidgetFor(form.ActiveControl()));
+      QCOMPARE(QApplication::focusWidget(), WidgetFor(*editor.window, form.ActiveControl()));
     }
     QStringList expected{"MonthEdit", "DayEdit", "HourEdit", "MinuteEdit", "MoneyEdit"};
     for (int n = 1; n <= 13; ++n) expected << QStringLiteral("Heroine%1Edit").arg(n);
@@ -530,7 +530,7 @@ class MainWindowTest : public QObject {
              << "MonthEdit";
     QCOMPARE(visited, expected);
 
-    QTest::mouseClick(editor.window->WidgetFor(&form.HeroineFields[6].Edit), Qt::LeftButton);
+    QTest::mouseClick(WidgetFor(*editor.window, &form.HeroineFields[6].Edit), Qt::LeftButton);
     QCOMPARE(form.ActiveControl(), &form.HeroineFields[6].Edit);
   }
 
@@ -545,7 +545,7 @@ class MainWindowTest : public QObject {
 
     form.UseLargeFont(&form);
     QCOMPARE(editor.window->frameGeometry().size(), QSize(490, 500));
-    QWidget* client = editor.window->ClientArea();
+    QWidget* client = ClientArea(*editor.window);
     QLabel* status = editor.Status();
     QCOMPARE(status->geometry(), QRect(0, client->height() - 20, client->width(), 20));
 
@@ -585,7 +585,7 @@ class MainWindowTest : public QObject {
     int loopEnds = 0;
     editor.window->SetOnClosed([&] { ++loopEnds; });
     QVERIFY(editor.ShowActive());
-    editor.window->ActionFor(&editor.form->ExitCommand)->trigger();
+    ActionFor(*editor.window, &editor.form->ExitCommand)->trigger();
     QVERIFY(editor.form->Closed());
     QVERIFY(!editor.window->isVisible());
     QCOMPARE(loopEnds, 1);
@@ -598,7 +598,7 @@ class MainWindowTest : public QObject {
     }
     Editor editor;
     EditorForm& form = *editor.form;
-    const QFontInfo heading(editor.window->WidgetFor(&form.DateHeading)->font());
+    const QFontInfo heading(WidgetFor(*editor.window, &form.DateHeading)->font());
     QCOMPARE(heading.family(), QStringLiteral("IPAPGothic"));
     QCOMPARE(heading.pixelSize(), 19);
     QVERIFY(heading.bold());
@@ -610,18 +610,18 @@ class MainWindowTest : public QObject {
   void labelsMirrorTheirControls() {
     Editor editor;
     EditorForm& form = *editor.form;
-    auto* weekday = dynamic_cast<QLabel*>(editor.window->WidgetFor(&form.WeekdayLabel));
+    auto* weekday = dynamic_cast<QLabel*>(WidgetFor(*editor.window, &form.WeekdayLabel));
     form.WeekdayLabel.SetCaption(Sjis("月曜日 <i>"));
     QCOMPARE(weekday->text(), QStringLiteral("月曜日 <i>"));
     QCOMPARE(weekday->textFormat(), Qt::PlainText);
     QCOMPARE(weekday->size(), weekday->sizeHint());  // auto size
     QCOMPARE(weekday->pos(), QPoint(88, 56));
     QVERIFY(weekday->autoFillBackground());  // opaque
-    auto* fixed = dynamic_cast<QLabel*>(editor.window->WidgetFor(&form.HeroineLabels[0]));
+    auto* fixed = dynamic_cast<QLabel*>(WidgetFor(*editor.window, &form.HeroineLabels[0]));
     QCOMPARE(fixed->geometry(), QRect(176, 36, 41, 16));
 
     form.ItemLabels[0].SetVisible(false);
-    QVERIFY(editor.window->WidgetFor(&form.ItemLabels[0])->isHidden());
+    QVERIFY(WidgetFor(*editor.window, &form.ItemLabels[0])->isHidden());
   }
 
  private:

@@ -25,6 +25,7 @@
 #include "form/editor_form.h"
 #include "form/startup.h"
 #include "views/qt/main_window.h"
+#include "window_parts.h"
 #include "views/qt/qt_host.h"
 #include "services/cp932.h"
 
@@ -60,7 +61,7 @@ EditorForm* TheForm() {
 }
 
 QString Text(TMaskEdit& control) {
-  auto* box = qobject_cast<QLineEdit*>(TheWindow()->WidgetFor(&control));
+  auto* box = qobject_cast<QLineEdit*>(WidgetFor(*TheWindow(), &control));
   return box ? box->text() : QStringLiteral("(no box)");
 }
 
@@ -163,8 +164,8 @@ void CheckSampleShown(const QString& path) {
              QStringLiteral("SaveFolder"));
   CheckEqual(QString::fromStdString(Cp932ToUtf8(form.SaveFileName)), QStringLiteral("Flag01"),
              QStringLiteral("SaveFileName"));
-  Check(window->ActionFor(&form.SaveAsCommand)->isEnabled(), QStringLiteral("Save As is disabled"));
-  Check(window->focusWidget() == window->WidgetFor(&form.Month.Edit),
+  Check(ActionFor(*window, &form.SaveAsCommand)->isEnabled(), QStringLiteral("Save As is disabled"));
+  Check(window->focusWidget() == WidgetFor(*window, &form.Month.Edit),
         QStringLiteral("the month box has no focus"));
 }
 
@@ -172,7 +173,7 @@ void CheckNothingOpened() {
   MainWindow* window = TheWindow();
   CheckEqual(window->windowTitle(), kStartCaption, QStringLiteral("caption"));
   EditorForm& form = *TheForm();
-  Check(!window->ActionFor(&form.SaveAsCommand)->isEnabled(), QStringLiteral("Save As is enabled"));
+  Check(!ActionFor(*window, &form.SaveAsCommand)->isEnabled(), QStringLiteral("Save As is enabled"));
   CheckEqual(Text(form.Month.Edit), QString(), QStringLiteral("month"));
 }
 
