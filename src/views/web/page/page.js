@@ -132,12 +132,21 @@ var Page = {
     Page.busy = true;
     let result;
     try {
-      result = ccall(name, returnType || null, argTypes, args, {async: true});
+      // A promise only when the program went on to wait for the browser or the user.
+      result = ccall(name, returnType || null, argTypes, args);
     } catch (e) {
       Page.busy = false;
       throw e;
     }
-    return Promise.resolve(result).finally(() => { Page.busy = false; });
+    if (!(result instanceof Promise)) {
+      Page.busy = false;
+      return Promise.resolve(result);
+    }
+    document.body.classList.add('busy');
+    return result.finally(() => {
+      Page.busy = false;
+      document.body.classList.remove('busy');
+    });
   },
 
   // ---- Edit boxes.
@@ -415,15 +424,11 @@ var Page = {
     Page.closeMenus();
     const list = Page.element('backup-list');
     list.textContent = '';
-    Page.busy = true;
     let backups = [];
-    try {
-      const text = ccall('WebBackups', 'number', [], [], {async: true});
-      const pointer = await text;
+    const pointer = await Page.call('WebBackups', [], [], 'number');
+    if (pointer) {
       backups = JSON.parse(UTF8ToString(pointer));
       _free(pointer);
-    } finally {
-      Page.busy = false;
     }
     Page.element('backup-empty').hidden = backups.length > 0;
     for (const backup of backups) {
@@ -550,12 +555,16 @@ var Page = {
         Page.openItems(entry, false);
       }
     });
-    bar.addEventListener('pointerover', event => {
+    // The highlight follows the pointer when it moves, not when a menu opens under it.
+    let pointer = null;
+    bar.addEventListener('pointermove', event => {
+      const moved = !pointer || pointer[0] !== event.clientX || pointer[1] !== event.clientY;
+      pointer = [event.clientX, event.clientY];
       const entry = event.target.closest('.menu-title, .menu-item');
-      if (!entry || Page.openMenu === null) return;
+      if (!moved || !entry || Page.openMenu === null) return;
       if (entry.classList.contains('menu-title')) {
         if (entry !== Page.openMenu && Page.element(entry.id + '-items')) Page.openItems(entry, false);
-      } else {
+      } else if (document.activeElement !== entry) {
         Page.highlight(entry);
         if (Page.menuMode) entry.focus({preventScroll: true});
       }
