@@ -442,6 +442,118 @@ class Saving(PageTest):
         self.assertEqual(len(browser.list_files(self.driver, 'backups')), 3)
 
 
+# Failures the browser can give, brought about on purpose through `window.testFaults`: no room
+# for backups (noBackups), the file named by failWrites not written when its stream closes (a
+# full disk).
+FAULTS = """
+window.testFaults = {};
+const getDirectoryHandle = FileSystemDirectoryHandle.prototype.getDirectoryHandle;
+FileSystemDirectoryHandle.prototype.getDirectoryHandle = function(name, options) {
+  if (name === 'backups' && window.testFaults.noBackups) {
+    return Promise.reject(new DOMException('The storage is full.', 'QuotaExceededError'));
+  }
+  return getDirectoryHandle.call(this, name, options);
+};
+const createWritable = FileSystemFileHandle.prototype.createWritable;
+FileSystemFileHandle.prototype.createWritable = async function(options) {
+  const stream = await createWritable.call(this, options);
+  stream.testName = this.name;
+  return stream;
+};
+const close = FileSystemWritableFileStream.prototype.close;
+FileSystemWritableFileStream.prototype.close = async function() {
+  if (window.testFaults.failWrites === this.testName) {
+    await this.abort();
+    throw new DOMException('The disk is full.', 'QuotaExceededError');
+  }
+  return close.call(this);
+};
+"""
+
+
+class Faults(PageTest):
+    """Nothing is lost when the browser fails under the editor."""
+
+    scripts = (browser.PICKER, FAULTS)
+
+    def fault(self, name, on=True):
+        self.driver.execute_script('window.testFaults[arguments[0]] = arguments[1]', name, on)
+
+    def test_without_a_backup_nothing_is_written(self):
+        self.open_save()
+        browser.put_file(self.driver, 'Flag02', SAVE)
+        browser.put_file(self.driver, 'Flag08', FLAGS)
+        self.type_into('Heroine1Edit', '1')
+        self.fault('noBackups')
+        self.save_as('Flag02')
+        self.assertMessage('バックアップを作成できません')
+        self.pick('Flag08')
+        self.choose('MusicCgMenu', 'EnableAllCommand')
+        self.assertMessage('バックアップを作成できません')
+        self.assertEqual(self.stored('Flag02'), SAVE)
+        self.assertEqual(self.stored('Flag08'), FLAGS)
+
+    def test_a_failed_write_leaves_the_file_and_the_save_as_they_were(self):
+        self.open_save()
+        browser.put_file(self.driver, 'Flag02', SAVE)
+        self.type_into('Heroine1Edit', '1')
+        self.fault('failWrites', 'Flag02')
+        self.save_as('Flag02')
+        self.assertMessage('ファイルに書き込めません')
+        self.assertEqual(self.stored('Flag02'), SAVE)
+        # The save is still held, unchanged, and the next Save As writes it whole.
+        self.fault('failWrites', None)
+        self.save_as('Flag02')
+        self.assertNoMessage()
+        self.reference.put('Flag01', SAVE)
+        self.reference.put('Flag02', SAVE)
+        self.reference.run('set', 'Flag01', 'heroine1=1', '--output', 'Flag02')
+        self.assertEqual(self.stored('Flag02'), self.reference.read('Flag02'))
+
+    def test_a_file_far_larger_than_a_save_is_refused_unread(self):
+        self.driver.execute_async_script("""
+          const done = arguments[0];
+          (async () => {
+            const root = await navigator.storage.getDirectory();
+            const folder = await root.getDirectoryHandle('files', {create: true});
+            const stream = await (await folder.getFileHandle('Flag06', {create: true})).createWritable();
+            await stream.write(new Uint8Array(17 << 20));
+            await stream.close();
+          })().then(() => done());""")
+        self.pick('Flag06')
+        self.choose('FileMenu', 'OpenCommand')
+        self.assertMessage('データの入ったセーブファイルではありません')
+
+    def test_settings_that_cannot_be_read_are_kept_aside_and_never_written_over(self):
+        key = 'tolvane95-edit/registry'
+        self.driver.execute_script('localStorage.setItem(arguments[0], "not a store")', key)
+        self.reload()
+        self.assertEqual(self.element('SmallFontCommand').get_attribute('aria-checked'), 'true')
+        self.assertEqual(self.driver.execute_script(
+            'return localStorage.getItem(arguments[0])', key + '.unreadable'), 'not a store')
+        self.choose('SizeMenu', 'LargeFontCommand')
+        self.choose('FileMenu', 'ExitCommand')
+        store = self.driver.execute_script('return localStorage.getItem(arguments[0])', key)
+        self.assertTrue(store.startswith('TOLVANE95-EDIT REGISTRY 1'), store)
+
+    def test_the_newest_twenty_backups_are_kept(self):
+        self.open_save()
+        browser.put_file(self.driver, 'Flag02', SAVE)
+        for value in range(1, 23):
+            self.type_into('Heroine1Edit', str(value))
+            self.save_as('Flag02')
+            self.assertNoMessage()
+        backups = browser.list_files(self.driver, 'backups')
+        self.assertEqual(len(backups), 20)
+        # The newest holds the file as it was before the last Save As.
+        expected = self.reference
+        expected.put('Flag01', SAVE)
+        expected.put('Flag02', SAVE)
+        expected.run('set', 'Flag01', 'heroine1=21', '--output', 'Flag02')
+        self.assertIn(expected.read('Flag02'),
+                      [browser.read_file(self.driver, name, 'backups') for name in backups])
+
+
 class Downloads(PageTest):
     """Without the File System Access API: the file input and downloads."""
 
