@@ -3,63 +3,25 @@ it: what the page's tests and the benchmark share. Debian's chromium, chromium-d
 python3-selenium, run with Debian's own Python."""
 
 import base64
-import functools
-import http.server
 import os
 import shutil
+import sys
 import tempfile
-import threading
-import time
 
 from selenium import webdriver
 from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.support.ui import WebDriverWait
 
-SITE = os.environ.get('SITE', os.path.join(os.path.dirname(__file__), '../../../build/web/site'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../../scripts'))
+from serve_site import SITE as BUILT_SITE, SiteServer  # noqa: E402
+
+SITE = os.environ.get('SITE', BUILT_SITE)
 
 
-class Site:
-    """The site's folder served on 127.0.0.1, with every request it answered written down; while
-    `down` it answers none (the network is gone)."""
-
-    def __init__(self, folder=SITE):
-        self.requests = []
-        self.down = False
-        site = self
-
-        class Handler(http.server.SimpleHTTPRequestHandler):
-            extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
-                                  **{'.webmanifest': 'application/manifest+json',
-                                     '.js': 'text/javascript'})
-
-            def handle_one_request(self):
-                if site.down:
-                    self.close_connection = True
-                    return
-                super().handle_one_request()
-
-            def send_response(self, code, message=None):
-                site.requests.append((time.monotonic(), self.command, self.path))
-                super().send_response(code, message)
-
-            def end_headers(self):
-                # Every visit asks again, so that what a test sees is the site as built.
-                self.send_header('Cache-Control', 'no-cache')
-                super().end_headers()
-
-            def log_message(self, *args):
-                pass
-
-        self.server = http.server.ThreadingHTTPServer(
-            ('127.0.0.1', 0), functools.partial(Handler, directory=folder))
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self.thread.start()
-        self.url = 'http://127.0.0.1:%d/' % self.server.server_address[1]
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
+def serve(folder=SITE):
+    """The site served on 127.0.0.1 for a test (scripts/serve_site.py)."""
+    return SiteServer(folder).start()
 
 
 def start_chromium(width=900, height=700, downloads=None):

@@ -74,7 +74,7 @@ class PageTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.site = browser.Site()
+        cls.site = browser.serve()
         if cls.downloads is not None:
             cls.downloads = tempfile.mkdtemp(prefix='tolvane-web-downloads-')
         cls.driver = browser.start_chromium(cls.width, cls.height, cls.downloads)
