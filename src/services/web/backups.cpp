@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string_view>
 
@@ -22,16 +23,17 @@ using Malloced = std::unique_ptr<char, decltype(&std::free)>;
 
 // The page's side of each call is in services.js.
 // clang-format off
-// "name\tsize\n" for every file of the folder, malloc'd; null when it cannot be listed.
-EM_ASYNC_JS(char*, WebListBackupFiles, (), {
-  const listing = await WebStorage.listBackups();
+// "name\tsize\n" for every file of the folder, malloc'd; null when it cannot be listed. The
+// sizes are 0 unless asked for.
+EM_ASYNC_JS(char*, WebListBackupFiles, (int withSizes), {
+  const listing = await WebWaits.on(WebStorage.listBackups(withSizes !== 0));
   return listing === null ? 0 : WebStorage.copyText(listing);
 });
 // The bytes of the copy `name`, malloc'd into `*bytes` with their count in `*size`, when it
 // holds at most `maxSize` bytes.
 EM_ASYNC_JS(int, WebReadBackupFile, (const char* name, double maxSize, uint8_t** bytes,
                                      double* size), {
-  const data = await WebStorage.readBackup(UTF8ToString(name), maxSize);
+  const data = await WebWaits.on(WebStorage.readBackup(UTF8ToString(name), maxSize));
   if (!data) return 0;
   const copy = _malloc(Math.max(data.length, 1));
   HEAPU8.set(data, copy);
@@ -39,26 +41,31 @@ EM_ASYNC_JS(int, WebReadBackupFile, (const char* name, double maxSize, uint8_t**
   HEAPF64[size >> 3] = data.length;
   return 1;
 });
-// 1 when the copy was made whole, 2 when the name is taken, 0 when it could not be made.
+// 1 when the copy was made whole, 0 when it could not be made.
 EM_ASYNC_JS(int, WebWriteBackupFile, (const char* name, const uint8_t* data, uint32_t count), {
-  return await WebStorage.writeBackup(UTF8ToString(name), HEAPU8.slice(data, data + count));
+  const bytes = HEAPU8.slice(data, data + count);
+  return await WebWaits.on(WebStorage.writeBackup(UTF8ToString(name), bytes)) ? 1 : 0;
 });
 EM_ASYNC_JS(void, WebRemoveBackupFile, (const char* name), {
-  await WebStorage.removeBackup(UTF8ToString(name));
+  await WebWaits.on(WebStorage.removeBackup(UTF8ToString(name)));
 });
 // clang-format on
+
+// The newest copy this page made of each file, by its path: compared with a file's bytes
+// without reading the copy back, which costs the browser a round trip.
+std::map<std::string, std::vector<uint8_t>>& CopiesMade() {
+  static std::map<std::string, std::vector<uint8_t>> copies;
+  return copies;
+}
 
 std::string_view NameInFolder(std::string_view path) {
   return path.substr(std::min(path.size(), kFolder.size() + 1));
 }
 
-}  // namespace
-
-std::string BackupFolder() { return std::string(kFolder); }
-
-std::vector<Backup> ListBackups(const std::optional<std::string>& fileName) {
+// The copies kept, newest first; their sizes only when `withSizes`.
+std::vector<Backup> KeptBackups(const std::optional<std::string>& fileName, bool withSizes) {
   std::vector<Backup> backups;
-  const Malloced listing(WebListBackupFiles(), &std::free);
+  const Malloced listing(WebListBackupFiles(withSizes), &std::free);
   if (!listing) return backups;
   std::string_view rest(listing.get());
   while (!rest.empty()) {
@@ -81,6 +88,14 @@ std::vector<Backup> ListBackups(const std::optional<std::string>& fileName) {
   return backups;
 }
 
+}  // namespace
+
+std::string BackupFolder() { return std::string(kFolder); }
+
+std::vector<Backup> ListBackups(const std::optional<std::string>& fileName) {
+  return KeptBackups(fileName, true);
+}
+
 std::optional<std::vector<uint8_t>> ReadBackupCopy(const std::string& path, uint64_t maxSize) {
   if (!path.starts_with(std::string(kFolder) + "/")) return std::nullopt;
   uint8_t* raw = nullptr;
@@ -95,24 +110,26 @@ std::optional<std::vector<uint8_t>> ReadBackupCopy(const std::string& path, uint
 
 bool MakeBackup(const std::string& fileName, std::span<const uint8_t> bytes) {
   if (fileName.empty() || fileName.find('/') != std::string::npos) return false;
-  std::vector<Backup> kept = ListBackups(fileName);
+  // This page is the only one that writes here (instance_lock.cpp), so what is listed now is
+  // what there is until the copy below is made.
+  std::vector<Backup> kept = KeptBackups(fileName, false);
   if (!kept.empty()) {
+    const auto made = CopiesMade().find(kept.front().path);
     const std::optional<std::vector<uint8_t>> newest =
-        ReadBackupCopy(kept.front().path, bytes.size());
-    if (newest && std::equal(newest->begin(), newest->end(), bytes.begin(), bytes.end()))
+        made != CopiesMade().end() ? made->second : ReadBackupCopy(kept.front().path, bytes.size());
+    if (newest && std::equal(newest->begin(), newest->end(), bytes.begin(), bytes.end())) {
       return true;
+    }
   }
   const std::string now = BackupStampNow();
-  unsigned long number = NextBackupNumber(kept, now);
-  for (int tries = 0;; ++tries, ++number) {
-    const std::string name = fileName + "." + BackupStamp(now, number);
-    const int made =
-        WebWriteBackupFile(name.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()));
-    if (made == 1) break;
-    if (made == 0 || tries > 1000) return false;
+  const std::string name = fileName + "." + BackupStamp(now, NextBackupNumber(kept, now));
+  if (!WebWriteBackupFile(name.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+    return false;
   }
-  kept = ListBackups(fileName);
-  for (size_t i = kBackupsKept; i < kept.size(); ++i) {
+  if (!kept.empty()) CopiesMade().erase(kept.front().path);
+  CopiesMade()[std::string(kFolder) + "/" + name].assign(bytes.begin(), bytes.end());
+  // With the new copy, the newest kBackupsKept - 1 of those listed stay.
+  for (size_t i = kBackupsKept - 1; i < kept.size(); ++i) {
     WebRemoveBackupFile(std::string(NameInFolder(kept[i].path)).c_str());
   }
   return true;

@@ -19,19 +19,19 @@ namespace {
 // The page's side of each call is in services.js.
 // clang-format off
 EM_ASYNC_JS(int, WebOpenFile, (const char* name, int forWriting), {
-  return await WebFiles.openFile(UTF8ToString(name), forWriting);
+  return await WebWaits.on(WebFiles.openFile(UTF8ToString(name), forWriting));
 });
 EM_JS(double, WebFileSize, (int id), { return WebFiles.size(id); });
 // Copies up to `count` bytes from the file's position to `buffer`; the count copied, or -1.
 EM_ASYNC_JS(int, WebReadFile, (int id, uint8_t* buffer, uint32_t count), {
-  const bytes = await WebFiles.read(id, count);
+  const bytes = await WebWaits.on(WebFiles.read(id, count));
   if (!bytes) return -1;
   HEAPU8.set(bytes, buffer);
   return bytes.length;
 });
 EM_JS(void, WebSeekFile, (int id, double position), { WebFiles.seek(id, position); });
 EM_ASYNC_JS(int, WebReplaceFile, (int id, const uint8_t* data, uint32_t size), {
-  return await WebFiles.replace(id, HEAPU8.slice(data, data + size)) ? 1 : 0;
+  return await WebWaits.on(WebFiles.replace(id, HEAPU8.slice(data, data + size))) ? 1 : 0;
 });
 EM_JS(void, WebCloseFile, (int id), { WebFiles.close(id); });
 // clang-format on

@@ -2,6 +2,21 @@
 // instance_lock.cpp): what the page was given to read and write, and its private storage.
 // Included in the program's script ahead of the compiled code.
 
+// How long the program has waited for the browser to read and write files and storage, in
+// milliseconds: what the page's own timings (and the benchmark) tell apart from the program's
+// own work.
+var WebWaits = {
+  total: 0,
+  async on(promise) {
+    const start = performance.now();
+    try {
+      return await promise;
+    } finally {
+      WebWaits.total += performance.now() - start;
+    }
+  },
+};
+
 // The files the user has picked or dropped in this page, by name, and those open now. A pick is
 // opened right after it is made, so the latest pick of a name is the one meant.
 var WebFiles = {
@@ -106,7 +121,7 @@ var WebFiles = {
       await stream.write(bytes);
       await stream.close();
       stream = null;
-      open.file = await handle.getFile();
+      open.file = new File([bytes], open.name);
       return true;
     } catch (e) {
       if (stream) { try { await stream.abort(); } catch (ignored) {} }
@@ -117,15 +132,20 @@ var WebFiles = {
 
 // The page's private storage: the origin-private file system (backups) and the settings.
 var WebStorage = {
+  // Taken once: every look into the storage costs the browser a round trip.
+  folder: null,
+
   async backupFolder(create) {
+    if (this.folder) return this.folder;
     const root = await navigator.storage.getDirectory();
-    return root.getDirectoryHandle('backups', {create: create});
+    const folder = await root.getDirectoryHandle('backups', {create: create});
+    this.folder = folder;
+    return folder;
   },
 
   // A new file made whole or not at all: written under a hidden name, which no listing takes for
-  // a backup, then given its own. 1 when made, 2 when the name is taken, 0 on failure.
+  // a backup, then given its own. True when it was made.
   async writeNew(folder, name, bytes) {
-    if (await this.exists(folder, name)) return 2;
     const partName = '.part-' + name;
     let stream = null;
     let direct = null;
@@ -137,7 +157,7 @@ var WebStorage = {
       stream = null;
       if (typeof handle.move === 'function') {
         await handle.move(name);
-        return 1;
+        return true;
       }
       // No renaming here: the stream alone still swaps the contents in whole.
       await folder.removeEntry(partName);
@@ -145,25 +165,17 @@ var WebStorage = {
       stream = await direct.createWritable();
       await stream.write(bytes);
       await stream.close();
-      return 1;
+      return true;
     } catch (e) {
       if (stream) { try { await stream.abort(); } catch (ignored) {} }
       try { await folder.removeEntry(direct ? name : partName); } catch (ignored) {}
-      return 0;
-    }
-  },
-
-  async exists(folder, name) {
-    try {
-      await folder.getFileHandle(name);
-      return true;
-    } catch (e) {
       return false;
     }
   },
 
-  // "name\tsize\n" for every copy kept; null when the storage cannot be listed.
-  async listBackups() {
+  // "name\tsize\n" for every copy kept, the size only when asked for (it costs a look at each);
+  // null when the storage cannot be listed.
+  async listBackups(withSizes) {
     let listing = '';
     try {
       const folder = await this.backupFolder(false);
@@ -172,8 +184,8 @@ var WebStorage = {
       for (let next = await entries.next(); !next.done; next = await entries.next()) {
         const handle = next.value;
         if (handle.kind !== 'file') continue;
-        const file = await handle.getFile();
-        listing += handle.name + '\t' + file.size + '\n';
+        const size = withSizes ? (await handle.getFile()).size : 0;
+        listing += handle.name + '\t' + size + '\n';
       }
     } catch (e) {
       if (!e || e.name !== 'NotFoundError') return null;  // none made yet lists as empty
@@ -195,10 +207,12 @@ var WebStorage = {
 
   async writeBackup(name, bytes) {
     try {
-      return await this.writeNew(await this.backupFolder(true), name, bytes);
+      if (await this.writeNew(await this.backupFolder(true), name, bytes)) return true;
     } catch (e) {
-      return 0;  // no private storage for this page
+      // No private storage for this page.
     }
+    this.folder = null;  // perhaps removed under the page: looked up afresh next time
+    return false;
   },
 
   async removeBackup(name) {

@@ -13,6 +13,8 @@ var Page = {
   menuMode: false,
   focusBeforeMenu: null,
   repeat: null,
+  lastPick: Promise.resolve(null),
+  focusWanted: null,
 
   element(id) { return document.getElementById(id); },
 
@@ -94,8 +96,15 @@ var Page = {
     }
   },
 
+  // The keyboard goes where the program put it last once the call is over: each move of the focus
+  // costs the browser a layout.
   focus(id) {
-    const element = Page.element(id);
+    Page.focusWanted = id;
+  },
+
+  applyFocus() {
+    const element = Page.focusWanted && Page.element(Page.focusWanted);
+    Page.focusWanted = null;
     if (element && document.activeElement !== element && !Page.menuMode) {
       element.focus({preventScroll: true});
     }
@@ -111,6 +120,9 @@ var Page = {
   },
 
   ready() {
+    performance.mark('ready');
+    // Where the pickers were left last time, looked up now rather than when one is opened.
+    Page.lastPick = PageMemory.get('lastPick');
     Page.started = true;
     document.body.classList.add('ready');
   },
@@ -130,6 +142,14 @@ var Page = {
   call(name, argTypes, args, returnType) {
     if (!Page.started || Page.busy) return Promise.resolve(null);
     Page.busy = true;
+    const start = performance.now();
+    const waitedBefore = WebWaits.total;
+    // How long the last call of each kind took, and how much of it went on waiting for the
+    // browser's files and storage: for the browser's performance tools and the benchmark.
+    const measure = () => {
+      performance.clearMeasures(name);
+      performance.measure(name, {start: start, detail: {waited: WebWaits.total - waitedBefore}});
+    };
     let result;
     try {
       // A promise only when the program went on to wait for the browser or the user.
@@ -139,13 +159,17 @@ var Page = {
       throw e;
     }
     if (!(result instanceof Promise)) {
+      Page.applyFocus();
       Page.busy = false;
+      measure();
       return Promise.resolve(result);
     }
     document.body.classList.add('busy');
     return result.finally(() => {
+      Page.applyFocus();
       Page.busy = false;
       document.body.classList.remove('busy');
+      measure();
     });
   },
 
@@ -350,7 +374,7 @@ var Page = {
     if (typeof window.showOpenFilePicker !== 'function') return Page.pickWithInput();
     // Where the pickers were left last time, kept in the page's own storage.
     const options = {id: 'tolvane95-saves'};
-    const last = await PageMemory.get('lastPick');
+    const last = await Page.lastPick;
     if (last) options.startIn = last;
     let handles;
     try {
@@ -366,7 +390,9 @@ var Page = {
     }
     const handle = handles[0];
     WebFiles.pick(handle.name, {handle: handle, file: null});
+    Page.lastPick = Promise.resolve(handle);
     PageMemory.set('lastPick', handle);
+    performance.mark('picked');
     return handle.name;
   },
 
@@ -383,6 +409,7 @@ var Page = {
         const file = input.files[0];
         if (!file) return done(null);
         WebFiles.pick(file.name, {handle: null, file: file});
+        performance.mark('picked');
         done(file.name);
       };
       input.oncancel = () => done(null);
