@@ -128,10 +128,10 @@ void PrintHelp(std::ostream& out, const std::vector<EditorField>& fields) {
     std::string line = "  " + field.key;
     line.resize(13, ' ');
     line += std::to_string(field.edit->MaxLength()) +
-            (field.kind == FieldKind::Name ? " bytes of code page 932" : " characters");
+            (field.row->rule == FieldRule::Text ? " bytes of code page 932" : " characters");
     line.resize(40, ' ');
     line += field.japanese;
-    if (field.kind == FieldKind::Item) {
+    if (field.IsItem()) {
       line += " (" + Cp932ToUtf8(field.categoryButton->Caption()) + ")";
     }
     out << line << '\n';

@@ -11,40 +11,40 @@ namespace {
 std::string Utf8(const AnsiString& text) { return Cp932ToUtf8(text); }
 
 // The inventory as a user sees it: each category button pressed in turn, the visible rows read.
-std::vector<ShownCategory> ReadInventory(EditorForm& form) {
-  std::vector<ShownCategory> categories;
+void ReadInventory(EditorForm& form, WindowView& view) {
   int item = 0;
   for (TSpeedButton& button : form.CategoryButtons) {
     button.UserClick();
     ShownCategory category{Utf8(button.Caption()), {}};
-    for (size_t row = 0; row < form.ItemRows.size(); ++row) {
-      const TMaskEdit& edit = form.ItemRows[row].Edit;
-      if (!edit.Visible()) continue;
-      category.rows.push_back({"item" + std::to_string(++item),
-                               Utf8(form.ItemLabels[row].Caption()), Utf8(edit.Text())});
+    for (const FieldRow& row : kFieldTable) {
+      const TMaskEdit& edit = form.BoxOf(row);
+      if (row.itemRow == 0 || !edit.Visible()) continue;
+      category.rows.push_back(
+          {"item" + std::to_string(++item), Utf8(form.LabelOf(row).Caption()), Utf8(edit.Text())});
+      if (const TLabel* heading = FindFieldControls(form, row).heading) {
+        view.itemsHeading = Utf8(heading->Caption());
+      }
     }
-    categories.push_back(std::move(category));
+    view.categories.push_back(std::move(category));
   }
-  return categories;
 }
 
 }  // namespace
 
+bool ListedByName(const FieldRow& row) { return row.heading == "MoodHeading"; }
+
 WindowView ReadUpperFields(EditorForm& form, const std::vector<EditorField>& fields) {
   WindowView view;
-  view.month = Utf8(form.Month.Edit.Text());
-  view.day = Utf8(form.Day.Edit.Text());
+  for (const EditorField& field : fields) {
+    if (field.IsItem()) continue;
+    const FieldRow& row = *field.row;
+    const TLabel* heading = FindFieldControls(form, row).heading;
+    const std::string caption = Utf8(form.LabelOf(row).Caption());
+    view.fields.push_back({&row, field.key, heading ? Utf8(heading->Caption()) : caption, caption,
+                           field.edit->Text()});
+  }
   view.weekdayLabel = Utf8(form.WeekdayLabel.Caption());
   view.weekdayValue = form.WeekdayValue;
-  view.hour = Utf8(form.Hour.Edit.Text());
-  view.minute = Utf8(form.Minute.Edit.Text());
-  view.money = Utf8(form.Money.Edit.Text());
-  view.name = form.NameEdit.Text();
-  for (const EditorField& field : fields) {
-    if (field.kind == FieldKind::Heroine) {
-      view.heroines.push_back({field.key, field.japanese, Utf8(field.edit->Text())});
-    }
-  }
   return view;
 }
 
@@ -54,32 +54,50 @@ std::optional<WindowView> OpenAndRead(EditorSession& session, const std::string&
   if (!session.Open(file)) return std::nullopt;
   if (bytesRead) *bytesRead = form.Image.Bytes();
   WindowView view = ReadUpperFields(form, EditorFields(form));
-  view.categories = ReadInventory(form);
+  ReadInventory(form, view);
   if (session.Failed()) return std::nullopt;
   return view;
 }
 
 std::vector<ShownValue> ShownValues(const WindowView& view) {
   std::vector<ShownValue> values;
-  const auto box = [&](const char* key, const std::string& text, ImageField bytes) {
-    values.push_back({key, {}, text, JsonNumberOrText(text), bytes});
-  };
-  const auto label = [&](const char* key, const std::string& text, ImageField bytes) {
-    values.push_back({key, {}, text, JsonText(text), bytes});
-  };
-  box("month", view.month, kSaveLayout.date);
-  box("day", view.day, kSaveLayout.date);
-  label("weekday", view.weekdayLabel, kSaveLayout.date);  // follows the date
-  box("weekdayValue", std::to_string(view.weekdayValue), kSaveLayout.weekdayRead);
-  box("hour", view.hour, kSaveLayout.time);
-  box("minute", view.minute, kSaveLayout.time);
-  box("money", view.money, kSaveLayout.money);
-  label("name", Utf8(view.name), kSaveLayout.name);
-  label("nameHex", ToHex(view.name), kSaveLayout.name);
-  for (size_t k = 0; k < view.heroines.size(); ++k) {
-    const ShownRow& row = view.heroines[k];
-    values.push_back({row.key, row.name, row.text, JsonNumberOrText(row.text),
-                      HeroineField(kSaveLayout.heroineRead, static_cast<int>(k))});
+  for (const ShownField& field : view.fields) {
+    const FieldRow& row = *field.row;
+    const std::string text = Utf8(field.text);
+    const std::string name = ListedByName(row) ? field.caption : std::string();
+    const ImageField bytes = row.save.bytes;
+    if (row.rule == FieldRule::Text) {
+      values.push_back(
+          {field.key, name, text, JsonText(text), bytes, ShownValue::Beside::WhereSame, "bytes "});
+      values.push_back({field.key + "Hex",
+                        {},
+                        ToHex(field.text),
+                        JsonText(ToHex(field.text)),
+                        bytes,
+                        ShownValue::Beside::Nothing,
+                        {},
+                        true});
+      continue;
+    }
+    values.push_back({field.key, name, text, JsonNumberOrText(text), bytes});
+    if (row.rule == FieldRule::Day) {
+      // The weekday follows the date.
+      values.push_back({"weekday",
+                        {},
+                        view.weekdayLabel,
+                        JsonText(view.weekdayLabel),
+                        bytes,
+                        ShownValue::Beside::Always});
+      const std::string stored = std::to_string(view.weekdayValue);
+      values.push_back({"weekdayValue",
+                        {},
+                        stored,
+                        JsonNumberOrText(stored),
+                        kSaveLayout.weekdayRead,
+                        ShownValue::Beside::Nothing,
+                        {},
+                        true});
+    }
   }
   for (size_t c = 0; c < view.categories.size(); ++c) {
     // The rows on view are the category's slots, from the first.

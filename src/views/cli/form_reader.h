@@ -1,12 +1,14 @@
 #pragma once
 
-// What the window shows, read from the headless form as a user would see it: the boxes and
-// labels above the inventory, and each item category with its button pressed in turn.
+// What the window shows, read from the headless form as a user would see it: the fields above
+// the inventory, in the field table's order, and each item category with its button pressed
+// in turn.
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "fields/field_table.h"
 #include "form/editor_form.h"
 #include "savefile/save_layout.h"
 #include "services/ansi_string.h"
@@ -15,6 +17,16 @@
 
 class EditorSession;
 
+// A field above the inventory.
+struct ShownField {
+  const FieldRow* row;
+  std::string key;      // its name on the command line
+  std::string section;  // UTF-8: the heading it stands under, or its own label where it has none
+  std::string caption;  // UTF-8: the label beside it
+  AnsiString text;      // the box's text in code page 932, as the box holds it
+};
+
+// An item row on view.
 struct ShownRow {
   std::string key;   // the field's name on the command line
   std::string name;  // UTF-8 caption beside the box
@@ -27,13 +39,16 @@ struct ShownCategory {
 };
 
 struct WindowView {
-  std::string month, day, hour, minute, money;
-  std::string weekdayLabel;
+  std::vector<ShownField> fields;
+  std::string weekdayLabel;  // beside the day
   int weekdayValue = 0;
-  AnsiString name;  // code page 932, as the box holds it
-  std::vector<ShownRow> heroines;
+  std::string itemsHeading;  // above the categories
   std::vector<ShownCategory> categories;
 };
+
+// The fields shown by their names (show --json lists them as "heroines", set and diff name
+// them beside their keys): those under the mood heading. The others are values of their own.
+bool ListedByName(const FieldRow& row);
 
 // Everything above the inventory: read straight from the boxes and labels, nothing pressed.
 WindowView ReadUpperFields(EditorForm& form, const std::vector<EditorField>& fields);
@@ -51,10 +66,16 @@ struct ShownValue {
   std::string text;  // UTF-8, as the window shows it
   Json json;         // the same as a JSON value
   ImageField bytes;
+  // set and diff show the value after this one in brackets beside it, after this prefix:
+  // always (the weekday's stored value), or only where this one reads the same (a text's bytes).
+  enum class Beside { Nothing, Always, WhereSame } beside = Beside::Nothing;
+  std::string besidePrefix = {};
+  bool onlyBeside = false;  // set and diff show it only beside the value before it
 };
 
-// Every value of show --json, flattened in its order: month, day, weekday, weekdayValue, hour,
-// minute, money, name, nameHex, heroine1..13, then the items of the categories read.
+// Every value of show --json, flattened in its order: the fields in the table's order, with
+// the weekday's label and stored value after the day and a text's bytes (nameHex) after it,
+// then the items of the categories read.
 std::vector<ShownValue> ShownValues(const WindowView& view);
 
 // A save as File > Open read it and the window showed it (diff compares two).

@@ -10,20 +10,25 @@
 void PrintJson(std::ostream& out, const std::string& path, const WindowView& view) {
   Json document;
   document["file"] = JsonText(path);
-  document["month"] = JsonNumberOrText(view.month);
-  document["day"] = JsonNumberOrText(view.day);
-  document["weekday"] = JsonText(view.weekdayLabel);
-  document["weekdayValue"] = view.weekdayValue;
-  document["hour"] = JsonNumberOrText(view.hour);
-  document["minute"] = JsonNumberOrText(view.minute);
-  document["money"] = JsonNumberOrText(view.money);
-  document["name"] = JsonText(Cp932ToUtf8(view.name));
-  document["nameHex"] = ToHex(view.name);
-  Json& heroines = document["heroines"] = Json::array();
-  for (const ShownRow& row : view.heroines) {
-    heroines.push_back(
-        {{"field", row.key}, {"name", JsonText(row.name)}, {"value", JsonNumberOrText(row.text)}});
+  Json listed = Json::array();
+  for (const ShownField& field : view.fields) {
+    const std::string text = Cp932ToUtf8(field.text);
+    if (ListedByName(*field.row)) {
+      listed.push_back({{"field", field.key},
+                        {"name", JsonText(field.caption)},
+                        {"value", JsonNumberOrText(text)}});
+    } else if (field.row->rule == FieldRule::Text) {
+      document[field.key] = JsonText(text);
+      document[field.key + "Hex"] = ToHex(field.text);
+    } else {
+      document[field.key] = JsonNumberOrText(text);
+    }
+    if (field.row->rule == FieldRule::Day) {
+      document["weekday"] = JsonText(view.weekdayLabel);
+      document["weekdayValue"] = view.weekdayValue;
+    }
   }
+  document["heroines"] = std::move(listed);
   Json& categories = document["items"] = Json::array();
   for (const ShownCategory& category : view.categories) {
     Json items = Json::array();

@@ -79,7 +79,7 @@ int SetCommand(const Arguments& arguments, std::ostream& out, std::ostream& err)
     const std::string oldText = Utf8(field.edit->Text());
     field.edit->UserSetText(assignment.text);
     if (session.Failed()) return kExitRefused;
-    if (field.kind != FieldKind::Item) continue;
+    if (!field.IsItem()) continue;
     const auto known =
         std::find_if(itemChanges.begin(), itemChanges.end(),
                      [&](const ItemChange& change) { return change.field == &field; });

@@ -23,7 +23,7 @@ int ShowCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
   if (arguments.json) {
     PrintJson(out, path, *view);
   } else {
-    PrintText(out, session.Form(), path, *view);
+    PrintText(out, path, *view);
   }
   return kExitOk;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <ostream>
-#include <string_view>
 
 #include "services/cp932.h"
 #include "views/cli/line_text.h"
@@ -27,28 +26,24 @@ void PrintLine(std::ostream& out, const std::string& key, const std::string& val
 
 }  // namespace
 
-void PrintText(std::ostream& out, EditorForm& form, const std::string& path,
-               const WindowView& view) {
-  const auto heading = [&](const TLabel& label, const std::string& extra = {}) {
-    out << "[" << Utf8(label.Caption()) << "]" << extra << '\n';
-  };
+void PrintText(std::ostream& out, const std::string& path, const WindowView& view) {
   PrintLine(out, "file", path);
-  heading(form.DateHeading);
-  PrintLine(out, "month", view.month, Utf8(form.MonthUnit.Caption()));
-  PrintLine(out, "day", view.day, Utf8(form.DayUnit.Caption()));
-  PrintLine(out, "weekday", view.weekdayLabel,
-            "stored weekday value " + std::to_string(view.weekdayValue));
-  heading(form.TimeHeading);
-  PrintLine(out, "hour", view.hour, Utf8(form.HourUnit.Caption()));
-  PrintLine(out, "minute", view.minute, Utf8(form.MinuteUnit.Caption()));
-  heading(form.MoneyHeading);
-  PrintLine(out, "money", view.money);
-  heading(form.NameHeading);
-  PrintLine(out, "name", Utf8(view.name));
-  heading(form.MoodHeading);
-  for (const ShownRow& row : view.heroines) PrintLine(out, row.key, row.text, row.name);
+  const std::string* section = nullptr;
+  for (const ShownField& field : view.fields) {
+    if (!section || *section != field.section) {
+      section = &field.section;
+      out << "[" << field.section << "]\n";
+    }
+    // Beside the value, the label that names it; money and the name have it as their heading.
+    const bool labelled = !field.row->heading.empty();
+    PrintLine(out, field.key, Utf8(field.text), labelled ? field.caption : std::string());
+    if (field.row->rule == FieldRule::Day) {
+      PrintLine(out, "weekday", view.weekdayLabel,
+                "stored weekday value " + std::to_string(view.weekdayValue));
+    }
+  }
   for (const ShownCategory& category : view.categories) {
-    heading(form.ItemsHeading, " " + category.caption);
+    out << "[" << view.itemsHeading << "] " << category.caption << '\n';
     for (const ShownRow& row : category.rows) PrintLine(out, row.key, row.text, row.name);
   }
 }
@@ -61,24 +56,18 @@ void PrintChange(std::ostream& out, const std::string& key, const std::string& n
 
 bool PrintChanges(std::ostream& out, const std::vector<ShownValue>& before,
                   const std::vector<ShownValue>& after) {
-  const auto textOf = [](const std::vector<ShownValue>& values, std::string_view key) {
-    const auto value = std::find_if(values.begin(), values.end(),
-                                    [&](const ShownValue& v) { return v.key == key; });
-    return value == values.end() ? std::string() : value->text;
-  };
   bool any = false;
-  for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+  const size_t count = std::min(before.size(), after.size());
+  for (size_t i = 0; i < count; ++i) {
     const ShownValue& value = before[i];
-    if (value.key == "weekdayValue" || value.key == "nameHex") continue;  // see below
+    if (value.onlyBeside) continue;
     std::string oldText = value.text;
     std::string newText = after[i].text;
-    if (value.key == "weekday") {
-      oldText += " (" + textOf(before, "weekdayValue") + ")";
-      newText += " (" + textOf(after, "weekdayValue") + ")";
-    }
-    if (value.key == "name" && oldText == newText) {
-      oldText += " (bytes " + textOf(before, "nameHex") + ")";
-      newText += " (bytes " + textOf(after, "nameHex") + ")";
+    const bool beside = value.beside == ShownValue::Beside::Always ||
+                        (value.beside == ShownValue::Beside::WhereSame && oldText == newText);
+    if (beside && i + 1 < count) {
+      oldText += " (" + value.besidePrefix + before[i + 1].text + ")";
+      newText += " (" + value.besidePrefix + after[i + 1].text + ")";
     }
     if (oldText == newText) continue;
     PrintChange(out, value.key, value.name, oldText, newText);

@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "form/editor_form.h"
 #include "views/cli/form_reader.h"
 
 // Everything the window shows, under the window's own headings.
-void PrintText(std::ostream& out, EditorForm& form, const std::string& path,
-               const WindowView& view);
+void PrintText(std::ostream& out, const std::string& path, const WindowView& view);
 
 // "key (name): old -> new", every text escaped so that none can start a line of its own.
 void PrintChange(std::ostream& out, const std::string& key, const std::string& name,
