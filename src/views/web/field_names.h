@@ -1,22 +1,22 @@
 #pragma once
 
-// What the page's accessibility tree calls each field: the label beside it, as the Qt window
-// names it, and the heading above it as its description.
+// What the page's accessibility tree calls each field of the field table: the label beside it,
+// as the Qt window names it, and the heading above it as its description.
 
 #include <string>
 #include <vector>
 
-#include "form/editor_form.h"
+#include "fields/field_table.h"
+
+class TForm;
 
 struct NamedField {
-  TMaskEdit* edit;
-  TUpDown* spin;         // none for the player's name
-  const TLabel* label;   // the caption that names it
-  const TLabel* heading; // the section it stands in; none for money and the name
-  int itemRow;           // 1..5 for the item rows, which show no name before a save is open
+  const FieldRow* row;
+  FieldControls controls;  // its box, spinner (none for the name), label and heading
 };
 
-std::vector<NamedField> NamedFields(EditorForm& form);
+// The field table's rows with their controls on `form`, in the table's order.
+std::vector<NamedField> NamedFields(const TForm& form);
 
 // The field's name now, in UTF-8: its label's caption; an item row without an item is its row of
 // the belongings ("持ち物 1").

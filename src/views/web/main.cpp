@@ -151,7 +151,8 @@ EMSCRIPTEN_KEEPALIVE char* WebBackups() {
   for (const Backup& backup : ListBackups()) {
     if (json.size() > 1) json += ",";
     json += "{\"path\":" + JsonText(backup.path) + ",\"file\":" + JsonText(backup.fileName) +
-            ",\"stamp\":" + JsonText(backup.stamp) + ",\"size\":" + std::to_string(backup.size) + "}";
+            ",\"stamp\":" + JsonText(backup.stamp) + ",\"size\":" + std::to_string(backup.size) +
+            "}";
   }
   return MallocCopy(json + "]");
 }

@@ -13,11 +13,14 @@ namespace {
 
 // The layout's Windows fonts first, then what other systems have in their place.
 std::string FontFamilies(const TFont& font) {
-  const std::string name = Cp932ToUtf8(font.Name.empty() ? FontOf(LayoutFont::Window).Name : font.Name);
+  const std::string name =
+      Cp932ToUtf8(font.Name.empty() ? FontOf(LayoutFont::Window).Name : font.Name);
   const bool fixed = name.find("Ｐ") == std::string::npos;
-  return "\"" + name + (fixed ? "\",\"MS Gothic\",\"IPAGothic\",\"Noto Sans Mono CJK JP\",\"Osaka-Mono\",monospace"
-                              : "\",\"MS PGothic\",\"IPAPGothic\",\"IPAexGothic\",\"Noto Sans CJK JP\","
-                                "\"Hiragino Kaku Gothic ProN\",sans-serif");
+  return "\"" + name +
+         (fixed
+              ? "\",\"MS Gothic\",\"IPAGothic\",\"Noto Sans Mono CJK JP\",\"Osaka-Mono\",monospace"
+              : "\",\"MS PGothic\",\"IPAPGothic\",\"IPAexGothic\",\"Noto Sans CJK JP\","
+                "\"Hiragino Kaku Gothic ProN\",sans-serif");
 }
 
 std::string FontCss(const TFont& font) {
@@ -44,12 +47,12 @@ std::vector<TControl*> ReadingOrder(EditorForm& form) {
   const std::vector<NamedField> fields = NamedFields(form);
   for (const TMaskEdit* edit : form.TabStops()) {
     const auto field = std::find_if(fields.begin(), fields.end(),
-                                    [edit](const NamedField& f) { return f.edit == edit; });
+                                    [edit](const NamedField& f) { return f.controls.box == edit; });
     if (field == fields.end()) continue;
-    put(field->heading);
-    put(field->label);
-    put(field->edit);
-    put(field->spin);
+    put(field->controls.heading);
+    put(field->controls.label);
+    put(field->controls.box);
+    put(field->controls.spinner);
     if (edit == &form.Day.Edit) put(&form.WeekdayLabel);
     if (edit == &form.ItemRows.back().Edit) {
       for (const TSpeedButton& button : form.CategoryButtons) put(&button);
@@ -62,14 +65,16 @@ std::vector<TControl*> ReadingOrder(EditorForm& form) {
 void RenderControl(TControl* control, const std::vector<NamedField>& fields, std::string& html) {
   const std::string hidden = control->Visible() ? "" : " hidden";
   const auto field = std::find_if(fields.begin(), fields.end(), [control](const NamedField& f) {
-    return f.edit == control || f.spin == control;
+    return f.controls.box == control || f.controls.spinner == control;
   });
   std::string naming;
   if (field != fields.end()) {
     naming = Attribute("aria-label", AccessibleName(*field));
-    if (field->heading) naming += Attribute("aria-describedby", field->heading->Name());
+    if (field->controls.heading)
+      naming += Attribute("aria-describedby", field->controls.heading->Name());
     // The box's arrow keys step its spinner.
-    if (field->spin && field->edit == control) naming += Attribute("data-spin", field->spin->Name());
+    if (field->controls.spinner && field->controls.box == control)
+      naming += Attribute("data-spin", field->controls.spinner->Name());
   }
   if (auto* edit = dynamic_cast<TMaskEdit*>(control)) {
     // The boxes that take only numbers offer a phone's number pad; the name takes Japanese.
@@ -97,7 +102,8 @@ void RenderControl(TControl* control, const std::vector<NamedField>& fields, std
             Attribute("aria-checked", button->Down() ? "true" : "false") + hidden + ">" +
             HtmlText(Cp932ToUtf8(button->Caption())) + "</button>";
   } else if (dynamic_cast<TShape*>(control)) {
-    html += "<div" + Id(control->Name()) + " class=\"shape\" role=\"separator\"" + hidden + "></div>";
+    html +=
+        "<div" + Id(control->Name()) + " class=\"shape\" role=\"separator\"" + hidden + "></div>";
   } else if (auto* bar = dynamic_cast<TStatusBar*>(control)) {
     html += "<div" + Id(bar->Name()) + " class=\"statusbar\" role=\"status\"" + hidden + ">" +
             HtmlText(Cp932ToUtf8(bar->SimpleText())) + "</div>";
@@ -107,11 +113,12 @@ void RenderControl(TControl* control, const std::vector<NamedField>& fields, std
 std::string ControlCss(const TControl& control, size_t stackIndex) {
   std::string css = "#" + control.Name() + "{";
   if (!dynamic_cast<const TStatusBar*>(&control)) {
-    css += "left:" + std::to_string(control.Left()) + "px;top:" + std::to_string(control.Top()) + "px;";
+    css += "left:" + std::to_string(control.Left()) + "px;top:" + std::to_string(control.Top()) +
+           "px;";
     const auto* label = dynamic_cast<const TLabel*>(&control);
     if (!label || !label->AutoSize()) {
-      css += "width:" + std::to_string(control.Width()) + "px;height:" +
-             std::to_string(control.Height()) + "px;";
+      css += "width:" + std::to_string(control.Width()) +
+             "px;height:" + std::to_string(control.Height()) + "px;";
     }
   } else {
     css += "height:" + std::to_string(control.Height()) + "px;";
@@ -128,13 +135,14 @@ void RenderMenuItem(const TMenuItem& item, bool onBar, std::string& html) {
   if (checkable) attributes += Attribute("aria-checked", item.Checked() ? "true" : "false");
   if (!item.Enabled()) attributes += " aria-disabled=\"true\"";
   if (!item.Items().empty()) attributes += " aria-haspopup=\"menu\" aria-expanded=\"false\"";
-  const std::string caption = "<span class=\"caption\">" + MenuCaptionHtml(item.Caption()) + "</span>";
+  const std::string caption =
+      "<span class=\"caption\">" + MenuCaptionHtml(item.Caption()) + "</span>";
   if (onBar) {
     html += "<div class=\"menu-entry\"><button class=\"menu-title\"" + attributes + ">" + caption +
             "</button>";
   } else {
-    html += "<button class=\"menu-item\"" + attributes + "><span class=\"check\"></span>" + caption +
-            "</button>";
+    html += "<button class=\"menu-item\"" + attributes + "><span class=\"check\"></span>" +
+            caption + "</button>";
   }
   if (!item.Items().empty()) {
     html += "<div" + Id(item.Name() + "-items") + " class=\"menu\" role=\"menu\"" +
@@ -151,12 +159,23 @@ std::string HtmlText(std::string_view utf8) {
   std::string out;
   for (const char c : utf8) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -224,8 +243,9 @@ WindowMarkup RenderWindow(EditorForm& form) {
   if (inGroup) html += "</div>";
   html += "</div></main>";
 
-  css += "#window{width:" + std::to_string(form.Width()) + "px;height:" +
-         std::to_string(form.Height()) + "px;" + FontCss(FontOf(LayoutFont::Window)) + "}\n";
+  css += "#window{width:" + std::to_string(form.Width()) +
+         "px;height:" + std::to_string(form.Height()) + "px;" +
+         FontCss(FontOf(LayoutFont::Window)) + "}\n";
   const std::vector<TControl*>& stacked = form.Controls();
   for (size_t i = 0; i < stacked.size(); ++i) css += ControlCss(*stacked[i], i);
   return markup;

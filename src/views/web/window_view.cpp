@@ -54,9 +54,8 @@ WebWindow::WebWindow(EditorForm& form) : form_(form), fields_(NamedFields(form))
         PageSetHidden(button->Name().c_str(), !button->Visible());
       });
     } else if (auto* bar = dynamic_cast<TStatusBar*>(control)) {
-      Watch(bar->StateChanged, [bar] {
-        PageSetText(bar->Name().c_str(), Cp932ToUtf8(bar->SimpleText()).c_str());
-      });
+      Watch(bar->StateChanged,
+            [bar] { PageSetText(bar->Name().c_str(), Cp932ToUtf8(bar->SimpleText()).c_str()); });
     } else {
       Watch(control->StateChanged,
             [control] { PageSetHidden(control->Name().c_str(), !control->Visible()); });
@@ -76,7 +75,7 @@ void WebWindow::Watch(Signal<>& changed, std::function<void()> refresh) {
 
 const NamedField* WebWindow::FieldOf(const TControl* control) const {
   for (const NamedField& field : fields_) {
-    if (field.edit == control || field.spin == control) return &field;
+    if (field.controls.box == control || field.controls.spinner == control) return &field;
   }
   return nullptr;
 }
@@ -87,12 +86,13 @@ void WebWindow::RefreshEdit(EditView& edit) {
   PageSetValue(control.Name().c_str(), Utf16ToUtf8(edit.shown.Text()).c_str());
   PageSetHidden(control.Name().c_str(), !control.Visible());
   // A spinner says the value its box shows.
-  if (const NamedField* field = FieldOf(&control); field && field->spin) RefreshSpinner(*field->spin);
+  if (const NamedField* field = FieldOf(&control); field && field->controls.spinner)
+    RefreshSpinner(*field->controls.spinner);
 }
 
 void WebWindow::RefreshSpinner(const TUpDown& spin) {
   const NamedField* field = FieldOf(&spin);
-  const std::string shown = field ? Cp932ToUtf8(field->edit->Text()) : std::string();
+  const std::string shown = field ? Cp932ToUtf8(field->controls.box->Text()) : std::string();
   PageSetSpinner(spin.Name().c_str(), spin.Position(), spin.Min(), spin.Max(), shown.c_str());
   PageSetHidden(spin.Name().c_str(), !spin.Visible());
 }
@@ -102,11 +102,12 @@ void WebWindow::RefreshLabel(const TLabel& label) {
   PageSetHidden(label.Name().c_str(), !label.Visible());
   // The fields it names are called what it says.
   for (const NamedField& field : fields_) {
-    if (field.label != &label && field.heading != &label) continue;
+    if (field.controls.label != &label && field.controls.heading != &label) continue;
     const std::string name = AccessibleName(field);
     const std::string description = AccessibleDescription(field);
-    PageSetNames(field.edit->Name().c_str(), name.c_str(), description.c_str());
-    if (field.spin) PageSetNames(field.spin->Name().c_str(), name.c_str(), description.c_str());
+    PageSetNames(field.controls.box->Name().c_str(), name.c_str(), description.c_str());
+    if (field.controls.spinner)
+      PageSetNames(field.controls.spinner->Name().c_str(), name.c_str(), description.c_str());
   }
 }
 
@@ -154,7 +155,8 @@ void WebWindow::Stepped(const std::string& name, bool up) {
 }
 
 void WebWindow::Pressed(const std::string& name) {
-  if (auto* button = dynamic_cast<TSpeedButton*>(form_.FindControl(name)); button && button->Visible()) {
+  if (auto* button = dynamic_cast<TSpeedButton*>(form_.FindControl(name));
+      button && button->Visible()) {
     button->UserClick();
   }
 }
