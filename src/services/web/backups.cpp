@@ -46,6 +46,9 @@ EM_ASYNC_JS(int, WebWriteBackupFile, (const char* name, const uint8_t* data, uin
   const bytes = HEAPU8.slice(data, data + count);
   return await WebWaits.on(WebStorage.writeBackup(UTF8ToString(name), bytes)) ? 1 : 0;
 });
+EM_JS(int, WebOnlyDownloaded, (const char* name), {
+  return WebFiles.onlyDownloaded(UTF8ToString(name)) ? 1 : 0;
+});
 EM_ASYNC_JS(void, WebRemoveBackupFile, (const char* name), {
   await WebWaits.on(WebStorage.removeBackup(UTF8ToString(name)));
 });
@@ -124,7 +127,10 @@ bool MakeBackup(const std::string& fileName, std::span<const uint8_t> bytes) {
   const std::string now = BackupStampNow();
   const std::string name = fileName + "." + BackupStamp(now, NextBackupNumber(kept, now));
   if (!WebWriteBackupFile(name.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()))) {
-    return false;
+    // A file the browser gave no way to write is only offered as a download: it is never
+    // written over, so a page that can keep no copy (no private storage at all, as in some
+    // browsers' private windows) still offers the download.
+    return WebOnlyDownloaded(fileName.c_str()) != 0;
   }
   if (!kept.empty()) CopiesMade().erase(kept.front().path);
   CopiesMade()[std::string(kFolder) + "/" + name].assign(bytes.begin(), bytes.end());

@@ -53,6 +53,15 @@ var WebFiles = {
     return id;
   },
 
+  // Whether the open file `name` can only be offered as a download: then it is never written
+  // over, whatever happens.
+  onlyDownloaded(name) {
+    for (const open of this.open.values()) {
+      if (open.name === name) return !open.entry.handle;
+    }
+    return false;
+  },
+
   size(id) {
     const open = this.open.get(id);
     return open ? open.file.size : -1;

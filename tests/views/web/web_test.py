@@ -557,7 +557,7 @@ class Faults(PageTest):
 class Downloads(PageTest):
     """Without the File System Access API: the file input and downloads."""
 
-    scripts = (browser.NO_FILE_SYSTEM_ACCESS,)
+    scripts = (browser.NO_FILE_SYSTEM_ACCESS, FAULTS)
     downloads = True
 
     def setUp(self):
@@ -608,6 +608,18 @@ class Downloads(PageTest):
         self.reference.put('Flag02', SAVE + b'extra')
         self.reference.run('set', 'Flag01', 'heroine7=99', '--output', 'Flag02')
         self.assertEqual(self.downloaded('Flag02'), self.reference.read('Flag02'))
+
+    def test_a_download_needs_no_backup_as_it_overwrites_nothing(self):
+        self.driver.execute_script('window.testFaults.noBackups = true')
+        self.element('MusicCgMenu').click()
+        self.element('EnableAllCommand').click()
+        self.give_file('Flag08', FLAGS)
+        self.assertIn('Flag08 をブラウザのダウンロード先に保存しました', self.message()[1])
+        self.answer()
+        self.assertMessage('書き換えました', 'Tolvane for Windows95')
+        self.reference.put('Flag08', FLAGS)
+        self.reference.run('flags', 'Flag08', 'on')
+        self.assertEqual(self.downloaded('Flag08'), self.reference.read('Flag08'))
 
     def test_the_flag_rewrite_as_a_download_and_its_refusals(self):
         self.element('MusicCgMenu').click()
