@@ -129,8 +129,9 @@ def main():
         whole = [t[0] for t in times]
         waited = [t[1] for t in times]
         own = [t[0] - t[1] for t in times]
-        print('%-44s %8.2f ms (max %.2f); waiting %.2f ms, own work %.2f ms'
-              % (label, median(whole), max(whole), median(waited), median(own)))
+        print('%-44s %8.2f ms (%.2f to %.2f); waiting %.2f ms, own work %.2f ms (least %.2f)'
+              % (label, median(whole), min(whole), max(whole), median(waited), median(own),
+                 min(own)))
     print('== transfer size (gzip -9)')
     total = 0
     for name in ('index.html', 'editor.css', 'tolvane95-edit.js'):

@@ -85,11 +85,16 @@ var Page = {
     if (checked >= 0) item.setAttribute('aria-checked', checked ? 'true' : 'false');
   },
 
+  // The window's outer size as the program last set it; asking the page for it would cost a
+  // layout every time the form changes.
+  windowSize: [0, 0],
+
   setWindow(caption, width, height) {
     Page.setText('caption', caption);
     const frame = Page.element('window');
-    frame.setAttribute('aria-label', caption);
-    if (frame.offsetWidth !== width || frame.offsetHeight !== height) {
+    if (frame.getAttribute('aria-label') !== caption) frame.setAttribute('aria-label', caption);
+    if (Page.windowSize[0] !== width || Page.windowSize[1] !== height) {
+      Page.windowSize = [width, height];
       frame.style.width = width + 'px';
       frame.style.height = height + 'px';
       Page.fit();
@@ -391,7 +396,8 @@ var Page = {
     const handle = handles[0];
     WebFiles.pick(handle.name, {handle: handle, file: null});
     Page.lastPick = Promise.resolve(handle);
-    PageMemory.set('lastPick', handle);
+    // Kept once the command that waits for the file is under way.
+    setTimeout(() => PageMemory.set('lastPick', handle), 0);
     performance.mark('picked');
     return handle.name;
   },
@@ -498,8 +504,7 @@ var Page = {
   fit() {
     const frame = Page.element('window');
     const stage = Page.element('stage');
-    const width = frame.offsetWidth;
-    const height = frame.offsetHeight;
+    const [width, height] = Page.windowSize[0] ? Page.windowSize : [frame.offsetWidth, frame.offsetHeight];
     const room = Page.element('room');
     const scale = Math.min(1.5, room.clientWidth / width, room.clientHeight / height);
     frame.style.transform = scale === 1 ? '' : 'scale(' + scale + ')';
