@@ -169,23 +169,15 @@ EMSCRIPTEN_KEEPALIVE void WebRestore(const char* path) {
     request.filter = editor->form->SaveDialog.Filter();
     const std::optional<AnsiString> target = application.FileDialogs()->Run(request);
     if (!target) return;
-    switch (RestoreBackup(backupPath, *target)) {
-      case RestoreOutcome::Restored:
-        application.MessageBox(Sjis(kRestored), Sjis(kDoneTitle), kMbOk);
-        break;
-      case RestoreOutcome::BackupUnreadable:
-        ShowFileError(application, kBackupUnreadable);
-        break;
-      case RestoreOutcome::CannotOpen:
-        ShowFileError(application, kCannotOpen);
-        break;
-      case RestoreOutcome::CannotBackUp:
-        ShowFileError(application, kCannotBackUp);
-        break;
-      case RestoreOutcome::CannotWrite:
-        ShowFileError(application, kCannotWrite);
-        break;
+    const RestoreOutcome outcome = RestoreBackup(backupPath, *target);
+    if (outcome == RestoreOutcome::Restored) {
+      application.MessageBox(Sjis(kRestored), Sjis(kDoneTitle), kMbOk);
+      return;
     }
+    ShowFileError(application, outcome == RestoreOutcome::BackupUnreadable ? kBackupUnreadable
+                               : outcome == RestoreOutcome::CannotOpen     ? kCannotOpen
+                               : outcome == RestoreOutcome::CannotBackUp   ? kCannotBackUp
+                                                                           : kCannotWrite);
   });
 }
 

@@ -609,8 +609,7 @@ class Downloads(PageTest):
         self.reference.run('set', 'Flag01', 'heroine7=99', '--output', 'Flag02')
         self.assertEqual(self.downloaded('Flag02'), self.reference.read('Flag02'))
 
-    def test_a_download_needs_no_backup_as_it_overwrites_nothing(self):
-        self.driver.execute_script('window.testFaults.noBackups = true')
+    def enable_music_and_cg_as_a_download(self):
         self.element('MusicCgMenu').click()
         self.element('EnableAllCommand').click()
         self.give_file('Flag08', FLAGS)
@@ -621,16 +620,12 @@ class Downloads(PageTest):
         self.reference.run('flags', 'Flag08', 'on')
         self.assertEqual(self.downloaded('Flag08'), self.reference.read('Flag08'))
 
+    def test_a_download_needs_no_backup_as_it_overwrites_nothing(self):
+        self.driver.execute_script('window.testFaults.noBackups = true')
+        self.enable_music_and_cg_as_a_download()
+
     def test_the_flag_rewrite_as_a_download_and_its_refusals(self):
-        self.element('MusicCgMenu').click()
-        self.element('EnableAllCommand').click()
-        self.give_file('Flag08', FLAGS)
-        self.assertIn('Flag08 をブラウザのダウンロード先に保存しました', self.message()[1])
-        self.answer()
-        self.assertMessage('書き換えました', 'Tolvane for Windows95')
-        self.reference.put('Flag08', FLAGS)
-        self.reference.run('flags', 'Flag08', 'on')
-        self.assertEqual(self.downloaded('Flag08'), self.reference.read('Flag08'))
+        self.enable_music_and_cg_as_a_download()
         # The same checks as ever: a file too short to hold the flags is refused.
         self.element('MusicCgMenu').click()
         self.element('ClearAllCommand').click()
