@@ -36,7 +36,8 @@ var WebFiles = {
     link.href = url;
     link.download = name;
     link.hidden = true;
-    document.body.appendChild(link);
+    // Inside the modal box that is open, if any: the rest of the page is inert under it.
+    (document.querySelector('dialog[open]') || document.body).appendChild(link);
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(url), 60000);

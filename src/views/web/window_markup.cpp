@@ -94,8 +94,12 @@ void RenderControl(TControl* control, const std::vector<NamedField>& fields, std
             "</button><button class=\"arrow down\" type=\"button\" tabindex=\"-1\" "
             "aria-label=\"減らす\"></button></div>";
   } else if (auto* label = dynamic_cast<TLabel*>(control)) {
+    // The weekday's text is the weekday in brackets; the description says what it is.
+    const std::string description = label->Name() == "WeekdayLabel"
+                                        ? " role=\"note\"" + Attribute("aria-description", "曜日")
+                                        : "";
     html += "<span" + Id(label->Name()) + " class=\"label" + (label->Opaque() ? " opaque" : "") +
-            "\"" + hidden + ">" + HtmlText(Cp932ToUtf8(label->Caption())) + "</span>";
+            "\"" + description + hidden + ">" + HtmlText(Cp932ToUtf8(label->Caption())) + "</span>";
   } else if (auto* button = dynamic_cast<TSpeedButton*>(control)) {
     html += "<button" + Id(button->Name()) +
             " class=\"speed\" type=\"button\" role=\"radio\" tabindex=\"-1\"" +

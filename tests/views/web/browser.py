@@ -36,6 +36,10 @@ def start_chromium(width=900, height=700, downloads=None):
                      '--user-data-dir=' + profile, '--window-size=%d,%d' % (width, height)):
         options.add_argument(argument)
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL', 'performance': 'ALL'})
+    if downloads:
+        # What the user grants when the browser asks whether the page may download more files.
+        options.add_experimental_option(
+            'prefs', {'profile.default_content_setting_values.automatic_downloads': 1})
     driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
     driver.profile = profile
     if downloads:

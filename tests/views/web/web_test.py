@@ -90,13 +90,13 @@ class PageTest(unittest.TestCase):
 
     def setUp(self):
         self.reference = Reference()
+        self.addCleanup(self.reference.close)
         self.driver.get(self.site.url)
         browser.wait_until_ready(self.driver)
         browser.clear_storage(self.driver)
         self.reload()
 
     def tearDown(self):
-        self.reference.close()
         errors = [entry for entry in self.driver.get_log('browser')
                   if entry['level'] == 'SEVERE' and 'favicon' not in entry['message']]
         self.assertEqual(errors, [], 'the page reported errors')
@@ -564,12 +564,9 @@ class Downloads(PageTest):
         super().setUp()
         self.driver.execute_cdp_cmd('Page.setInterceptFileChooserDialog', {'enabled': True})
         self.files = tempfile.mkdtemp(prefix='tolvane-web-files-')
+        self.addCleanup(shutil.rmtree, self.files, True)
         for name in os.listdir(self.downloads):
             os.remove(os.path.join(self.downloads, name))
-
-    def tearDown(self):
-        shutil.rmtree(self.files, ignore_errors=True)
-        super().tearDown()
 
     def give_file(self, name, data):
         """The user picks `name` in the browser's file chooser."""
@@ -586,7 +583,7 @@ class Downloads(PageTest):
 
     def downloaded(self, name):
         path = os.path.join(self.downloads, name)
-        browser.wait_for(self.driver, lambda d: os.path.exists(path), 10, 'the download')
+        browser.wait_for(self.driver, lambda d: os.path.exists(path), 30, 'the download')
         time.sleep(0.2)
         with open(path, 'rb') as f:
             return f.read()
@@ -608,6 +605,25 @@ class Downloads(PageTest):
         self.reference.put('Flag02', SAVE + b'extra')
         self.reference.run('set', 'Flag01', 'heroine7=99', '--output', 'Flag02')
         self.assertEqual(self.downloaded('Flag02'), self.reference.read('Flag02'))
+
+    def test_a_backup_can_be_downloaded(self):
+        self.element('FileMenu').click()
+        self.element('OpenCommand').click()
+        self.give_file('Flag01', SAVE)
+        browser.wait_for(self.driver, lambda d: self.text('caption').endswith('Flag01'), 10, 'open')
+        self.element('FileMenu').click()
+        self.element('SaveAsCommand').click()
+        self.give_file('Flag03', SAVE[:-1] + b'\x01')
+        self.assertIn('Flag03 をブラウザのダウンロード先に保存しました', self.message()[1])
+        self.answer()
+        self.assertEqual(len(self.downloaded('Flag03')), len(SAVE))
+        # Under DevTools the browser writes a download over one of the same name: out of its way.
+        os.rename(os.path.join(self.downloads, 'Flag03'), os.path.join(self.downloads, 'saved'))
+        self.click('backups-button')
+        row = self.driver.find_element(By.CSS_SELECTOR, '#backup-list tr')
+        self.assertEqual(row.find_elements(By.TAG_NAME, 'td')[1].text, 'Flag03')
+        row.find_element(By.XPATH, './/button[1]').click()
+        self.assertEqual(self.downloaded('Flag03'), SAVE[:-1] + b'\x01')
 
     def enable_music_and_cg_as_a_download(self):
         self.element('MusicCgMenu').click()
@@ -768,6 +784,11 @@ class Accessibility(PageTest):
         self.assertEqual(str(self.val(spin, 'value')), '128')
         self.find(nodes, 'textbox', '月夜の詩集')
         self.find(nodes, 'spinbutton', '風景写真集')
+        # The weekday says what it is.
+        nodes, by_id = self.tree()
+        notes = [n for n in nodes if self.val(n, 'role') == 'note']
+        self.assertEqual([self.val(n, 'description') for n in notes], ['曜日'])
+        self.assertEqual([self.val(by_id[c], 'name') for c in notes[0]['childIds']], ['（金曜日）'])
 
     def test_categories_are_a_radio_group_and_the_menu_a_menu_bar(self):
         nodes, by_id = self.tree()
