@@ -131,7 +131,7 @@ std::string ControlCss(const TControl& control, size_t stackIndex) {
 }
 
 void RenderMenuItem(const TMenuItem& item, bool onBar, std::string& html) {
-  const bool checkable = item.GroupIndex() != 0 || item.Checked();
+  const bool checkable = CarriesCheckMark(item);
   const std::string role = checkable ? "menuitemcheckbox" : "menuitem";
   std::string attributes = Id(item.Name()) + " type=\"button\" tabindex=\"-1\"" +
                            Attribute("role", role) +
@@ -201,6 +201,8 @@ std::string MenuCaptionHtml(const AnsiString& caption) {
   }
   return html;
 }
+
+bool CarriesCheckMark(const TMenuItem& item) { return item.GroupIndex() != 0 || item.Checked(); }
 
 char AccessKeyOf(const AnsiString& caption) {
   for (size_t i = 0; i + 1 < caption.size(); ++i) {

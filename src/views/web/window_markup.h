@@ -25,5 +25,8 @@ std::string HtmlText(std::string_view utf8);
 // plain '&'.
 std::string MenuCaptionHtml(const AnsiString& caption);
 
+// Whether a menu entry shows a check mark: those of a group, and any that is checked.
+bool CarriesCheckMark(const TMenuItem& item);
+
 // The access key of a caption, lower case; 0 when it has none.
 char AccessKeyOf(const AnsiString& caption);

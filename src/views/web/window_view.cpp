@@ -23,8 +23,8 @@ EM_JS(void, PageSetPressed, (const char* id, int pressed), {
 EM_JS(void, PageSetSpinner, (const char* id, int now, int min, int max, const char* text), {
   Page.setSpinner(UTF8ToString(id), now, min, max, UTF8ToString(text));
 });
-EM_JS(void, PageSetNames, (const char* id, const char* name, const char* description), {
-  Page.setNames(UTF8ToString(id), UTF8ToString(name), UTF8ToString(description));
+EM_JS(void, PageSetName, (const char* id, const char* name), {
+  Page.setName(UTF8ToString(id), UTF8ToString(name));
 });
 EM_JS(void, PageSetMenuItem, (const char* id, const char* html, int enabled, int checked), {
   Page.setMenuItem(UTF8ToString(id), UTF8ToString(html), enabled, checked);
@@ -100,21 +100,18 @@ void WebWindow::RefreshSpinner(const TUpDown& spin) {
 void WebWindow::RefreshLabel(const TLabel& label) {
   PageSetText(label.Name().c_str(), Cp932ToUtf8(label.Caption()).c_str());
   PageSetHidden(label.Name().c_str(), !label.Visible());
-  // The fields it names are called what it says.
+  // The fields it names are called what it says; their descriptions point at their headings.
   for (const NamedField& field : fields_) {
     if (field.controls.label != &label && field.controls.heading != &label) continue;
     const std::string name = AccessibleName(field);
-    const std::string description = AccessibleDescription(field);
-    PageSetNames(field.controls.box->Name().c_str(), name.c_str(), description.c_str());
-    if (field.controls.spinner)
-      PageSetNames(field.controls.spinner->Name().c_str(), name.c_str(), description.c_str());
+    PageSetName(field.controls.box->Name().c_str(), name.c_str());
+    if (field.controls.spinner) PageSetName(field.controls.spinner->Name().c_str(), name.c_str());
   }
 }
 
 void WebWindow::RefreshMenuItem(const TMenuItem& item) {
-  const bool checkable = item.GroupIndex() != 0 || item.Checked();
   PageSetMenuItem(item.Name().c_str(), MenuCaptionHtml(item.Caption()).c_str(), item.Enabled(),
-                  checkable ? item.Checked() : -1);
+                  CarriesCheckMark(item) ? item.Checked() : -1);
 }
 
 void WebWindow::RefreshWindow() {

@@ -66,7 +66,7 @@ var Page = {
     }
   },
 
-  setNames(id, name) {
+  setName(id, name) {
     const element = Page.element(id);
     if (element && element.getAttribute('aria-label') !== name) element.setAttribute('aria-label', name);
   },
