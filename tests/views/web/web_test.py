@@ -859,11 +859,21 @@ class Phone(PageTest):
 class Offline(PageTest):
     """Nothing leaves the machine, and after one visit the network is not needed at all."""
 
+    def settled(self, since):
+        """The number of requests the site has answered once loading is over. A few seconds after
+        each visit the browser itself asks for sw.js, to see whether the site has a new version:
+        that request carries nothing of the page's and is waited for here."""
+        browser.wait_for(self.driver, lambda d: ('GET', '/sw.js') in [
+            request[1:] for request in self.site.requests[since:]], 20, 'the update check')
+        time.sleep(0.5)
+        return len(self.site.requests)
+
     def test_no_request_after_load_and_connections_refused(self):
         self.driver.execute_async_script(
             'navigator.serviceWorker.ready.then(() => arguments[0]())')
+        since = len(self.site.requests)
         self.reload()
-        before = len(self.site.requests)
+        before = self.settled(since)
         self.driver.get_log('performance')
         self.open_save()
         browser.put_file(self.driver, 'Flag02', SAVE)
