@@ -720,6 +720,19 @@ class Keyboard(PageTest):
         store = self.driver.execute_script("return localStorage.getItem('tolvane95-edit/registry')")
         self.assertIn('val FontSize 4 00000000', store)
 
+    def test_leaving_or_hiding_the_page_keeps_the_settings(self):
+        self.choose('SizeMenu', 'LargeFontCommand')
+        # Sent to the background (a phone may end the page there without a word): kept at once.
+        self.driver.execute_script("""
+          Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+          document.dispatchEvent(new Event('visibilitychange'));""")
+        store = self.driver.execute_script("return localStorage.getItem('tolvane95-edit/registry')")
+        self.assertIn('val FontSize 4 00000000', store)
+        self.driver.execute_script("localStorage.removeItem('tolvane95-edit/registry')")
+        # Left for another page: kept as the close button keeps them.
+        self.reload()
+        self.assertEqual(self.element('LargeFontCommand').get_attribute('aria-checked'), 'true')
+
     def test_a_second_tab_stays_inert(self):
         first = self.driver.current_window_handle
         self.driver.switch_to.new_window('tab')

@@ -573,6 +573,10 @@ var Page = {
       const button = event.target.closest('.speed');
       if (button) Page.call('WebPressed', ['string'], [button.id]);
     });
+    // A finger held on an arrow repeats its steps, with no menu of the browser's over it.
+    client.addEventListener('contextmenu', event => {
+      if (event.target.closest('.arrow')) event.preventDefault();
+    });
 
     const bar = Page.element('MainMenu');
     bar.addEventListener('pointerdown', event => event.preventDefault());
@@ -652,10 +656,12 @@ var Page = {
     Page.element('backups-button').addEventListener('click', () => Page.showBackups());
     Page.element('backups-close').addEventListener('click', () => Page.element('backups').close());
 
-    frame.addEventListener('dragover', event => {
+    // A file dropped anywhere on the page opens; the browser would otherwise leave the page
+    // to show it.
+    document.addEventListener('dragover', event => {
       if ([...event.dataTransfer.types].includes('Files')) event.preventDefault();
     });
-    frame.addEventListener('drop', event => {
+    document.addEventListener('drop', event => {
       event.preventDefault();
       Page.dropped(event);
     });
@@ -664,6 +670,11 @@ var Page = {
     // sent to the background may never come back, so they are kept then too.
     window.addEventListener('pagehide', () => {
       if (Page.started) ccall('WebCloseRequested', null, [], []);
+    });
+    // A page brought back from the browser's history cache had its window closed when it was
+    // left: it starts afresh.
+    window.addEventListener('pageshow', event => {
+      if (event.persisted) location.reload();
     });
     document.addEventListener('visibilitychange', () => {
       if (document.visibilityState === 'hidden' && Page.started && !Page.busy) {
