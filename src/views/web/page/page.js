@@ -373,7 +373,10 @@ var Page = {
   },
 
   // The name of the file the user picked, or null when they cancelled. The browser's own
-  // picker where it can hand out a file to write back; elsewhere the page's file input.
+  // picker where it can hand out a file to write back; elsewhere the page's file input. Both
+  // pick existing files only, for saving too (Save As never makes a file), and both offer every
+  // file: a browser's picker filters by type and extension, and the saves have neither, so the
+  // filter's pattern ("Flag0?") cannot be given to it.
   async pickFile(forSaving, filter) {
     Page.closeMenus();
     if (typeof window.showOpenFilePicker !== 'function') return Page.pickWithInput();
