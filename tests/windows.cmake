@@ -57,7 +57,7 @@ add_test(NAME UnixLinkUnderWine
 
 # The window's settings in the real registry, across a restart of the form.
 add_executable(settings_win_tests form/settings_win_test.cpp)
-target_link_libraries(settings_win_tests PRIVATE program windows_test_output GTest::gtest_main)
+target_link_libraries(settings_win_tests PRIVATE form windows_test_output GTest::gtest_main)
 gtest_discover_tests(settings_win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
 
 # The Win32 view on a display: Xvfb and a prefix of their own (cmake/wine-window-run.sh.in),
@@ -96,7 +96,7 @@ add_test(NAME LinuxAndWindowsProgramsAgree
 # and processes, and paths spelled the Linux way; the agreement test above runs the Windows
 # program against the Linux one instead).
 add_library(form_test_support STATIC form/support.cpp form/support.h)
-target_link_libraries(form_test_support PUBLIC program test_support GTest::gtest)
+target_link_libraries(form_test_support PUBLIC form test_support GTest::gtest)
 
 # Settings and backups of their own for each test, as the Linux fixtures have through XDG_*.
 add_library(windows_test_isolation OBJECT windows/test_isolation_win.cpp)

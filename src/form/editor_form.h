@@ -82,11 +82,16 @@ std::array<TLabel, kFieldTable.size()> MakeLabels(TForm* owner, std::index_seque
 
 }  // namespace editor_form_detail
 
-// Where the field of `key` has its controls among the form's pairs, or its boxes alone.
+// Where the field of `key` has its controls among the form's pairs, or its boxes alone; a key
+// of the other kind does not compile.
 consteval size_t PairIndex(std::string_view key) {
+  if (!IsPair(kFieldTable[FieldIndex(key)])) throw "a box alone, not a pair";
   return editor_form_detail::IndexAmongItsKind(FieldIndex(key));
 }
-consteval size_t LoneBoxIndex(std::string_view key) { return PairIndex(key); }
+consteval size_t LoneBoxIndex(std::string_view key) {
+  if (IsPair(kFieldTable[FieldIndex(key)])) throw "a pair, not a box alone";
+  return editor_form_detail::IndexAmongItsKind(FieldIndex(key));
+}
 
 class EditorForm : public TForm {
  public:

@@ -10,7 +10,8 @@
 // (everything the program itself holds). Windows-31J semantics as glibc's "CP932" has them:
 // 0x5C is a backslash, 0x8160 is U+FF5E, the NEC and IBM extensions round-trip.
 // Independent of the process locale; safe to call from any thread. On Windows the system's own
-// code page 932 tables, set right where they differ from glibc's (cp932_win.cpp).
+// code page 932 tables, set right where they differ from glibc's (windows/cp932.cpp); in the
+// browser, tables taken from glibc's (web/cp932.cpp).
 
 // Strict: nullopt when `utf8` is not valid UTF-8 or a character has no code page 932 form.
 // Like Windows, a few characters map one way onto an existing code (U+00A5 -> 0x5C,

@@ -8,7 +8,7 @@
 #include "services/utf8.h"
 
 // What the code page conversions mean for the program, the same on every system; the
-// conversions themselves are the system's (cp932.cpp, cp932_win.cpp).
+// conversions themselves are the system's (posix/, windows/ and web/cp932.cpp).
 
 AnsiString Sjis(std::string_view utf8) {
   std::optional<AnsiString> converted = Utf8ToCp932(utf8);

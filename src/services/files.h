@@ -48,8 +48,9 @@ class FileHandle {
   // which is what a later ReplaceContents replaces; the link stays a link. Refused: an empty
   // path, one that is not valid code page 932 or holds '?', '*' or a NUL byte, a missing file,
   // anything but a regular file (a directory, FIFO, socket or device), and a file whose mode has
-  // no write bit for anyone (read-only, as on Windows, also for root). On Windows (files_win.cpp):
-  // UTF-16, device names refused unopened, the read-only attribute refused whoever asks.
+  // no write bit for anyone (read-only, as on Windows, also for root). On Windows
+  // (windows/files.cpp): UTF-16, device names refused unopened, the read-only attribute refused
+  // whoever asks.
   static FileHandle OpenExisting(const AnsiString& path, bool writeThrough = false);
 
   bool IsOpen() const { return fd_ >= 0; }

@@ -14,7 +14,7 @@
 // The stand-in for RegOpenKeyExA / RegQueryValueExA / RegCreateKeyExA / RegSetValueExA /
 // RegCloseKey, with Windows status codes. CurrentUser is the editor's own settings file
 // (Places::settingsStore); LocalMachine is the Wine prefix's system.reg (Places::winePrefix), read
-// only. On Windows both are the real registry (registry_win.cpp), LocalMachine still read only.
+// only. On Windows both are the real registry (windows/registry.cpp), LocalMachine still read only.
 //
 // The settings file is never written over unless it was read whole. One that is there but is no
 // store (unknown text, not a regular file or a link to none, larger than any store) is renamed to

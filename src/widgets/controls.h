@@ -1,10 +1,10 @@
 #pragma once
 
-// Headless stand-ins for the old UI library's controls. Each one owns its state and raises
-// its events synchronously, the way the form's handlers expect. A view (Qt window, Win32
-// window, command line, test) connects to a control's StateChanged to redraw it and feeds user
-// input in through the User...() entry points. Every property goes through one setter path:
-// held to its range, nothing when unchanged, then StateChanged.
+// Headless stand-ins for the old UI library's controls and menu items. Each one owns its state
+// and raises its events synchronously, the way the form's handlers expect. A view (Qt window,
+// Win32 window, web page, command line, test) connects to a control's StateChanged to redraw it
+// and feeds user input in through the User...() entry points. Every property goes through the
+// one setter path of observable.h.
 
 #include <cstdint>
 #include <functional>
