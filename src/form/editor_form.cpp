@@ -6,6 +6,22 @@
 #include "services/cp932.h"
 #include "widgets/application.h"
 
+namespace {
+
+// Each row's place among the rows of its kind, worked out once: Open and Save As ask for it
+// field by field.
+constexpr auto kPlaceAmongItsKind = [] {
+  std::array<size_t, kFieldTable.size()> places{};
+  for (size_t i = 0; i < places.size(); ++i) places[i] = editor_form_detail::IndexAmongItsKind(i);
+  return places;
+}();
+
+size_t PlaceOf(const FieldRow& row) {
+  return kPlaceAmongItsKind.at(static_cast<size_t>(&row - kFieldTable.data()));
+}
+
+}  // namespace
+
 // The heroines and the item rows stand together in the field table, so that a span holds each.
 static_assert(FieldIndex("heroine13") == FieldIndex("heroine1") + kHeroineCount - 1);
 static_assert(FieldIndex("itemRow5") == FieldIndex("itemRow1") + kRowsPerCategory - 1);
@@ -124,14 +140,11 @@ std::array<FieldPair*, kFieldPairCount> EditorForm::FieldPairs() {
 }
 
 FieldPair* EditorForm::PairOf(const FieldRow& row) {
-  const auto index = static_cast<size_t>(&row - kFieldTable.data());
-  return IsPair(row) ? &pairs_.at(editor_form_detail::IndexAmongItsKind(index)) : nullptr;
+  return IsPair(row) ? &pairs_.at(PlaceOf(row)) : nullptr;
 }
 
 TMaskEdit& EditorForm::BoxOf(const FieldRow& row) {
-  const auto index = static_cast<size_t>(&row - kFieldTable.data());
-  return IsPair(row) ? pairs_.at(editor_form_detail::IndexAmongItsKind(index)).Edit
-                     : boxes_.at(editor_form_detail::IndexAmongItsKind(index));
+  return IsPair(row) ? pairs_.at(PlaceOf(row)).Edit : boxes_.at(PlaceOf(row));
 }
 
 TLabel& EditorForm::LabelOf(const FieldRow& row) {

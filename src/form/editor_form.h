@@ -136,7 +136,8 @@ class EditorForm : public TForm {
   std::span<TLabel, kRowsPerCategory> ItemLabels{&labels_[FieldIndex("itemRow1")],
                                                  kRowsPerCategory};
 
-  // A row's controls: its pair (nullptr for a box alone), its box and its label.
+  // The controls of a row of kFieldTable (the table's own row, not a copy): its pair (nullptr
+  // for a box alone), its box and its label.
   FieldPair* PairOf(const FieldRow& row);
   TMaskEdit& BoxOf(const FieldRow& row);
   TLabel& LabelOf(const FieldRow& row);
