@@ -12,11 +12,12 @@
 
 #include "form/editor_form.h"
 #include "fuzz_support.h"
-#include "widgets/application.h"
-#include "services/cp932.h"
 #include "savefile/flag_file_format.h"
 #include "savefile/save_layout.h"
+#include "services/cp932.h"
 #include "support/fake_dialogs.h"
+#include "support/test_places.h"
+#include "widgets/application.h"
 
 namespace {
 
@@ -59,7 +60,6 @@ struct Harness {
     outPath = folder + "/Flag02";
     againPath = folder + "/Flag03";
     baselinePath = folder + "/baseline";
-    application.SetPlaces(Places::Under(folder));
     application.SetMessageBoxRunner(&boxes);
     application.SetFileDialogRunner(&dialogs);
     dialogs.recordRequests = false;  // the run never ends
@@ -195,7 +195,7 @@ struct Harness {
   }
 
   std::string folder, inputPath, outPath, againPath, baselinePath;
-  TApplication application;
+  TApplication application{PlacesUnder(folder)};
   RecordingMessageBoxes boxes;
   ScriptedDialogs dialogs;
   std::unique_ptr<EditorForm> form;

@@ -6,13 +6,13 @@
 
 #include "form/editor_form.h"
 #include "form/messages.h"
-#include "widgets/application.h"
-#include "services/cp932.h"
-#include "services/files.h"
 #include "savefile/backup.h"
 #include "savefile/flag_file_format.h"
 #include "savefile/path_split.h"
 #include "savefile/save_layout.h"
+#include "services/cp932.h"
+#include "services/files.h"
+#include "widgets/application.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ void EditorForm::RewriteFlagFile(uint8_t value) {
     return;
   }
 
-  if (!BackUp(parts ? parts->name : path, buffer)) {
+  if (!BackUp(Application().GetPlaces().backupFolder, parts ? parts->name : path, buffer)) {
     ShowFileError(Application(), kCannotBackUp);
     return;
   }
@@ -94,10 +94,11 @@ void EditorForm::RewriteFlagFile(uint8_t value) {
     std::fill(buffer.begin() + range.first, buffer.begin() + range.last + 1, value);
   }
 
-  const bool written = file.ReplaceContents(buffer);
+  const ReplaceResult written = file.ReplaceContents(buffer);
   file.Close();
-  if (!written) {
-    ShowFileError(Application(), kCannotWrite);
+  if (written != ReplaceResult::Replaced) {
+    ShowFileError(Application(),
+                  written == ReplaceResult::ChangedMeanwhile ? kChangedMeanwhile : kCannotWrite);
     return;
   }
   Application().MessageBox(Sjis(kDone), Sjis(kDoneTitle), kMbOk);

@@ -6,21 +6,13 @@
 
 #include "form/editor_form.h"
 #include "form/messages.h"
-#include "widgets/application.h"
-#include "services/ascii.h"
-#include "services/cp932.h"
-#include "services/files.h"
 #include "savefile/backup.h"
 #include "savefile/flag_file_format.h"
 #include "savefile/path_split.h"
 #include "savefile/save_layout.h"
-
-namespace {
-
-// The game's flag file, whatever the letter case: the game's own file system ignores it.
-bool IsFlagFileName(const AnsiString& name) { return EqualsIgnoringAsciiCase(name, kFlagFileName); }
-
-}  // namespace
+#include "services/cp932.h"
+#include "services/files.h"
+#include "widgets/application.h"
 
 void EditorForm::SaveAs(TObject*) {
   // Enabled only while an image is held; anything smaller could not take the fields.
@@ -63,7 +55,7 @@ void EditorForm::SaveAs(TObject*) {
     return;
   }
 
-  if (!BackUp(parts ? parts->name : path, target.bytes)) {
+  if (!BackUp(Application().GetPlaces().backupFolder, parts ? parts->name : path, target.bytes)) {
     ShowFileError(Application(), kCannotBackUp);
     return;
   }
@@ -92,10 +84,11 @@ void EditorForm::SaveAs(TObject*) {
   Image.SetName(NameEdit.Text());
 
   std::copy(Image.Bytes().begin(), Image.Bytes().end(), target.bytes.begin());
-  const bool written = file.ReplaceContents(target.bytes);
+  const ReplaceResult written = file.ReplaceContents(target.bytes);
   file.Close();
-  if (!written) {
+  if (written != ReplaceResult::Replaced) {
     Image = std::move(before);
-    ShowFileError(Application(), kCannotWrite);
+    ShowFileError(Application(),
+                  written == ReplaceResult::ChangedMeanwhile ? kChangedMeanwhile : kCannotWrite);
   }
 }

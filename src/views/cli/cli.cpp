@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,17 +16,18 @@
 
 #include "form/editor_form.h"
 #include "form/messages.h"
+#include "savefile/backup.h"
+#include "savefile/save_layout.h"
+#include "services/backup_stamps.h"
+#include "services/backups.h"
+#include "services/cp932.h"
+#include "services/hex.h"
+#include "services/paths.h"
 #include "views/cli/editor_fields.h"
 #include "views/cli/json_output.h"
 #include "views/cli/line_text.h"
 #include "widgets/application.h"
-#include "services/backups.h"
-#include "services/cp932.h"
 #include "widgets/dialogs.h"
-#include "services/hex.h"
-#include "services/paths.h"
-#include "savefile/backup.h"
-#include "savefile/save_layout.h"
 
 namespace {
 
@@ -54,12 +56,20 @@ class StderrMessageBoxes : public MessageBoxRunner {
   bool failed_ = false;
 };
 
+// Of the places, the command line uses the backups alone: the window's settings and the Wine
+// prefix are neither read nor written, and the single-instance lock is not taken.
+Places BackupsOnly(const Places& places) {
+  Places only;
+  only.backupFolder = places.backupFolder;
+  return only;
+}
+
 // The editor's window with no display: the application object, the dialogs answered from the
-// command line and the message boxes on standard error. The single-instance lock is not
-// taken, and the window's settings and the Wine prefix are neither read nor written.
+// command line and the message boxes on standard error.
 class EditorSession {
  public:
-  explicit EditorSession(std::ostream& err) : boxes_(err) {
+  EditorSession(const Places& places, std::ostream& err)
+      : application_(BackupsOnly(places)), boxes_(err) {
     application_.SetTitle(Sjis("Tolvane for Windows95 エディタ"));
     application_.SetMessageBoxRunner(&boxes_);
     application_.SetFileDialogRunner(&dialogs_);
@@ -300,7 +310,8 @@ void PrintLine(std::ostream& out, const std::string& key, const std::string& val
   out << line << '\n';
 }
 
-void PrintText(std::ostream& out, EditorForm& form, const std::string& path, const WindowView& view) {
+void PrintText(std::ostream& out, EditorForm& form, const std::string& path,
+               const WindowView& view) {
   const auto heading = [&](const TLabel& label, const std::string& extra = {}) {
     out << "[" << Utf8(label.Caption()) << "]" << extra << '\n';
   };
@@ -351,7 +362,8 @@ void PrintHelp(std::ostream& out, const std::vector<EditorField>& fields) {
          "         A value goes in whole, as a paste does: money=250 gives 200, whereas typing\n"
          "         2, 5, 0 into the window's money box corrects each keystroke on its own.\n"
          "  flags  Music & CG: 'on' opens the music room and every character's pictures,\n"
-         "         'off' closes them again, by rewriting the flag file FILE (Flag08) in place.\n"
+         "         'off' closes them again, by rewriting the flag file FILE (Flag08), all or\n"
+         "         nothing.\n"
          "  diff   Open OLD and NEW (File > Open each) and print every value the window shows\n"
          "         that differs, as set does (field: old -> new), with the values as the\n"
          "         window shows them, after its corrections. Then 'sizes differ: A -> B\n"
@@ -366,12 +378,15 @@ void PrintHelp(std::ostream& out, const std::vector<EditorField>& fields) {
          "         window's Save As and Music & CG) changed, newest first, or only those of\n"
          "         FILE's name: the time, the size and the copy's path. Before a file is\n"
          "         changed its current bytes are copied to $XDG_STATE_HOME/tolvane95-edit/\n"
-         "         backups (default ~/.local/state); the newest 20 per file name are kept.\n"
-         "         When no copy can be made nothing is changed "
-         "(\"バックアップを作成できません\").\n"
-         "  restore  Put the copy BACKUP (a path, or a name as backups lists it) back over\n"
+         "         backups (default ~/.local/state; on Windows %LOCALAPPDATA%\\tolvane95-edit\\\n"
+         "         backups), numbered in the order they are made whatever the clock says; the\n"
+         "         newest 20 per file name are kept. When no copy can be made nothing is\n"
+         "         changed (\"バックアップを作成できません\").\n"
+         "  restore  Put the copy BACKUP (a name as backups lists it, or its path) back over\n"
          "         FILE, which must exist, all or nothing: FILE then holds exactly the copy's\n"
-         "         bytes. FILE's current bytes are kept as a backup first.\n"
+         "         bytes. BACKUP must be a plain file in the folder of backups, not a link; a\n"
+         "         copy of the flag file goes back over the flag file only, a copy of a save\n"
+         "         over a save only. FILE's current bytes are kept as a backup first.\n"
          "\n"
          "In text output a control character in a name or path is written \\n, \\r, \\t or\n"
          "\\xHH, and a backslash that would read as the start of one is doubled, so no line\n"
@@ -461,12 +476,13 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, si
   return parsed;
 }
 
-int ShowCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+int ShowCommand(const Arguments& arguments, const Places& places, std::ostream& out,
+                std::ostream& err) {
   if (arguments.output) return UsageError(err, "show takes no --output");
   if (arguments.positional.size() != 1) return UsageError(err, "show needs exactly one FILE");
   const std::string& file = arguments.positional[0];
 
-  EditorSession session(err);
+  EditorSession session(places, err);
   const std::optional<WindowView> view = OpenAndRead(session, file);
   if (!view) return kExitRefused;
 
@@ -484,7 +500,8 @@ struct Assignment {
   AnsiString text;  // code page 932, as typed into the box
 };
 
-int SetCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+int SetCommand(const Arguments& arguments, const Places& places, std::ostream& out,
+               std::ostream& err) {
   if (arguments.json) return UsageError(err, "set takes no --json");
   if (arguments.positional.size() < 2) {
     return UsageError(err, "set needs a FILE and at least one FIELD=VALUE");
@@ -492,7 +509,7 @@ int SetCommand(const Arguments& arguments, std::ostream& out, std::ostream& err)
   const std::string& file = arguments.positional[0];
   const std::string target = arguments.output.value_or(file);
 
-  EditorSession session(err);
+  EditorSession session(places, err);
   EditorForm& form = session.Form();
   const std::vector<EditorField> fields = EditorFields(form);
 
@@ -567,28 +584,20 @@ int SetCommand(const Arguments& arguments, std::ostream& out, std::ostream& err)
   return kExitOk;
 }
 
-int FlagsCommand(const Arguments& arguments, std::ostream& err) {
+int FlagsCommand(const Arguments& arguments, const Places& places, std::ostream& err) {
   if (arguments.json || arguments.output) return UsageError(err, "flags takes no options");
   if (arguments.positional.size() != 2) return UsageError(err, "flags needs a FILE and on or off");
   const std::string& mode = arguments.positional[1];
   if (mode != "on" && mode != "off") return UsageError(err, "flags takes on or off, not " + mode);
 
-  EditorSession session(err);
+  EditorSession session(places, err);
   return session.RewriteFlags(arguments.positional[0], mode == "on") ? kExitOk : kExitRefused;
 }
 
 // ---- backups ----
 
-// "20261213-153000-2" as "2026-12-13 15:30:00 (2)".
-std::string ReadableStamp(const std::string& stamp) {
-  std::string text = stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2) +
-                     " " + stamp.substr(9, 2) + ":" + stamp.substr(11, 2) + ":" +
-                     stamp.substr(13, 2);
-  if (stamp.size() > 15) text += " (" + stamp.substr(16) + ")";
-  return text;
-}
-
-int BackupsCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+int BackupsCommand(const Arguments& arguments, const Places& places, std::ostream& out,
+                   std::ostream& err) {
   if (arguments.json || arguments.output) return UsageError(err, "backups takes no options");
   if (arguments.positional.size() > 1) return UsageError(err, "backups takes at most one FILE");
   std::optional<std::string> name;
@@ -596,44 +605,54 @@ int BackupsCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
     name = PathUtf8(Utf8Path(arguments.positional[0]).filename());
     if (name->empty()) return UsageError(err, "backups needs a file, not a folder");
   }
-  const std::vector<Backup> backups = ListBackups(name);
+  const std::vector<Backup> backups = ListBackups(places.backupFolder, name);
   if (backups.empty()) {
     out << "no backups" << (name ? " of " + LineText(*name) : std::string()) << " in "
-        << LineText(BackupFolder()) << '\n';
+        << LineText(places.backupFolder) << '\n';
   }
   for (const Backup& backup : backups) {
-    out << ReadableStamp(backup.stamp) << "  " << backup.size << " bytes  " << LineText(backup.path)
-        << '\n';
+    out << BackupTimeText(backup.stamp) << "  " << backup.size << " bytes  "
+        << LineText(backup.path) << '\n';
   }
   return kExitOk;
 }
 
-int RestoreCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+int RestoreCommand(const Arguments& arguments, const Places& places, std::ostream& out,
+                   std::ostream& err) {
   if (arguments.json || arguments.output) return UsageError(err, "restore takes no options");
   if (arguments.positional.size() != 2) return UsageError(err, "restore needs a BACKUP and a FILE");
-  // A backup named as `backups` lists it, or only by its name in the folder of backups.
-  std::string backup = arguments.positional[0];
-  if (backup.find_first_of(kPathSeparators) == std::string::npos &&
-      !std::filesystem::exists(Utf8Path(backup))) {
-    backup = BackupFolder() + kPathSeparator + backup;
-  }
+  const std::string& backup = arguments.positional[0];
   const std::string& file = arguments.positional[1];
-  switch (RestoreBackup(backup, DialogPath(file))) {
+  const std::string about = kProgramName + std::string(": ") + LineText(backup) + ": ";
+  switch (RestoreBackup(places.backupFolder, backup, DialogPath(file))) {
     case RestoreOutcome::Restored:
       out << "restored " << LineText(Utf8(DialogPath(file))) << " from " << LineText(backup)
           << '\n';
       return kExitOk;
+    case RestoreOutcome::NotABackup:
+      err << about << "no backup that can be read: backups are the plain files in "
+          << LineText(places.backupFolder) << '\n';
+      return kExitRefused;
     case RestoreOutcome::BackupUnreadable:
-      err << kProgramName << ": " << LineText(backup) << ": no backup that can be read\n";
+      err << about << "no backup that can be read\n";
       return kExitRefused;
     case RestoreOutcome::CannotOpen:
       err << kCannotOpen << '\n';
+      return kExitRefused;
+    case RestoreOutcome::NotASave:
+      err << kNotSaveFile << '\n' << about << "a copy of the flag file, not of a save\n";
+      return kExitRefused;
+    case RestoreOutcome::NotTheFlagFile:
+      err << kNotFlagFile << '\n' << about << "not a copy of the flag file\n";
       return kExitRefused;
     case RestoreOutcome::CannotBackUp:
       err << kCannotBackUp << '\n';
       return kExitRefused;
     case RestoreOutcome::CannotWrite:
       err << kCannotWrite << '\n';
+      return kExitRefused;
+    case RestoreOutcome::ChangedMeanwhile:
+      err << kChangedMeanwhile << '\n';
       return kExitRefused;
   }
   return kExitRefused;
@@ -668,14 +687,15 @@ void PrintDiffJson(std::ostream& out, const OpenedSave& before, const OpenedSave
   out << JsonDocument(document);
 }
 
-int DiffCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+int DiffCommand(const Arguments& arguments, const Places& places, std::ostream& out,
+                std::ostream& err) {
   if (arguments.output) return UsageError(err, "diff takes no --output");
   if (arguments.positional.size() != 2) return UsageError(err, "diff needs two FILEs");
 
   std::array<OpenedSave, 2> saves;
   for (size_t i = 0; i < saves.size(); ++i) {
     const std::string& file = arguments.positional[i];
-    EditorSession session(err);
+    EditorSession session(places, err);
     const std::optional<WindowView> view = OpenAndRead(session, file, &saves[i].bytes);
     if (!view) {
       // The window's message does not say which of the two it is about.
@@ -718,7 +738,8 @@ int DiffCommand(const Arguments& arguments, std::ostream& out, std::ostream& err
   return differing.empty() ? kExitOk : kExitFieldsDiffer;
 }
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Run(const std::vector<std::string>& args, const Places& places, std::ostream& out,
+        std::ostream& err) {
   if (args.empty()) return UsageError(err, "no command given");
   const std::string& command = args[0];
   int exitCode = kExitOk;
@@ -737,32 +758,32 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   constexpr const char* kNothingChanged = "no file was changed";
 
   if (command == "--help" || command == "-h" || command == "help" || arguments->help) {
-    EditorSession session(err);
+    EditorSession session(places, err);
     PrintHelp(out, EditorFields(session.Form()));
     return finish(kExitOk, true, kNothingChanged);
   }
   if (command == "show") {
-    const int code = ShowCommand(*arguments, out, err);
+    const int code = ShowCommand(*arguments, places, out, err);
     return finish(code, code == kExitOk, kNothingChanged);
   }
   if (command == "set") {
-    const int code = SetCommand(*arguments, out, err);
+    const int code = SetCommand(*arguments, places, out, err);
     return finish(code, code == kExitOk, "the save was written all the same");
   }
   if (command == "flags") {
-    const int code = FlagsCommand(*arguments, err);
+    const int code = FlagsCommand(*arguments, places, err);
     return finish(code, code == kExitOk, "the flag file was rewritten all the same");
   }
   if (command == "backups") {
-    const int code = BackupsCommand(*arguments, out, err);
+    const int code = BackupsCommand(*arguments, places, out, err);
     return finish(code, code == kExitOk, kNothingChanged);
   }
   if (command == "restore") {
-    const int code = RestoreCommand(*arguments, out, err);
+    const int code = RestoreCommand(*arguments, places, out, err);
     return finish(code, code == kExitOk, "the file was restored all the same");
   }
   if (command == "diff") {
-    const int code = DiffCommand(*arguments, out, err);
+    const int code = DiffCommand(*arguments, places, out, err);
     return finish(code, code == kExitOk || code == kExitFieldsDiffer, kNothingChanged);
   }
   return UsageError(err, "unknown command " + command);
@@ -770,15 +791,21 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 }  // namespace
 
-int RunSaveCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunSaveCli(const std::vector<std::string>& args, const Places& places, std::ostream& out,
+               std::ostream& err) {
   try {
-    const int code = Run(args, out, err);
+    const int code = Run(args, places, out, err);
     out.flush();
     err.flush();
     return code;
   } catch (const std::exception& e) {
-    // Only a fault of the program itself gets here; the window's handlers report their own.
-    err << kProgramName << ": " << LineText(e.what()) << '\n';
+    // Only a fault of the program itself gets here, and its text (a library's words, paths in
+    // the system's spelling) tells a user nothing; running out of memory is the one worth naming.
+    err << kProgramName << ": "
+        << (dynamic_cast<const std::bad_alloc*>(&e) != nullptr
+                ? "not enough memory"
+                : "the command stopped on an unexpected error")
+        << '\n';
     err.flush();
     // For diff, 1 would read as "the saves differ".
     return !args.empty() && args[0] == "diff" ? kExitDiffTrouble : kExitRefused;
