@@ -27,6 +27,7 @@ add_executable(services_tests
   services/files_test.cpp
   services/files_win_test.cpp
   services/backups_test.cpp
+  services/places_test.cpp
   services/registry_win_test.cpp
   services/wine_win_test.cpp
   services/instance_lock_win_test.cpp
