@@ -149,7 +149,7 @@ void PrintHelp(std::ostream& out, const std::vector<EditorField>& fields) {
          "  tolvane95-save flags Flag08 on\n"
          "  tolvane95-save diff Flag01 Flag02\n"
          "  tolvane95-save backups Flag01\n"
-         "  tolvane95-save restore Flag01.20261213-153000 Flag01\n"
+         "  tolvane95-save restore Flag01.000003-20261213T063000Z Flag01\n"
          "\n"
          "Exit codes (diff: 0, 1 and 2 as above, and 4 as here):\n"
          "  0  done\n"

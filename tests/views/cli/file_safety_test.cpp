@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "form/support.h"
 #include "savefile/save_layout.h"
 #include "services/backups.h"
+#include "views/cli/cli.h"
 
 namespace {
 
@@ -211,6 +213,17 @@ TEST_F(FileSafetyTest, SetsStartedTogetherLoseNoUpdateAndKeepNoCopyTwice) {
   for (size_t i = 0; i < copies.size(); ++i) {
     for (size_t j = i + 1; j < copies.size(); ++j) EXPECT_NE(copies[i], copies[j]);
   }
+}
+
+// --help says what the commands do to files now: none rewrites a file in place.
+TEST_F(FileSafetyTest, HelpSaysHowFilesAreWritten) {
+  std::ostringstream out, err;
+  ASSERT_EQ(RunSaveCli({"--help"}, places, out, err), kExitOk);
+  const std::string help = out.str();
+  EXPECT_EQ(help.find("in place"), std::string::npos);
+  EXPECT_NE(help.find("FILE (Flag08), all or\n         nothing."), std::string::npos) << help;
+  EXPECT_NE(help.find("numbered in the order they are made"), std::string::npos);
+  EXPECT_NE(help.find("must be a plain file in the folder of backups"), std::string::npos);
 }
 
 // The last step of a write held up for a while (strace delays the rename): whatever puts
