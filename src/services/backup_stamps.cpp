@@ -8,7 +8,10 @@ namespace {
 constexpr std::string_view kLocalStamp = "YYYYMMDD-HHMMSS";
 constexpr std::string_view kUtcTime = "YYYYMMDDTHHMMSSZ";
 constexpr size_t kSequenceDigits = 6;
-constexpr size_t kMaxSequenceDigits = 18;  // well inside 64 bits
+constexpr size_t kMaxSequenceDigits = 15;
+// A thousand copies a day would take a hundred million years to get here: a number this high was
+// written by hand, and counting on from it would soon run past what a name of ours holds.
+constexpr uint64_t kCountedBelow = 100'000'000'000'000;
 
 bool AllDigits(std::string_view text) {
   return !text.empty() &&
@@ -96,7 +99,9 @@ std::string NewBackupStamp(uint64_t sequence, std::time_t now) {
 
 uint64_t NextBackupSequence(const std::vector<Backup>& kept) {
   uint64_t last = 0;
-  for (const Backup& backup : kept) last = std::max(last, backup.stamp.sequence);
+  for (const Backup& backup : kept) {
+    if (backup.stamp.sequence < kCountedBelow) last = std::max(last, backup.stamp.sequence);
+  }
   return last + 1;
 }
 

@@ -27,7 +27,8 @@ std::optional<std::pair<std::string, BackupStamp>> ParseBackupName(std::string_v
 // The stamp of a new copy: its number and `now`, in UTC.
 std::string NewBackupStamp(uint64_t sequence, std::time_t now);
 
-// The number a new copy takes: past every copy in `kept`, so that it is the newest.
+// The number a new copy takes: past every copy in `kept`, so that it is the newest (numbers of
+// fifteen digits, which only a hand could have written, are not counted on from).
 uint64_t NextBackupSequence(const std::vector<Backup>& kept);
 
 // Newest first: numbered copies by their number, then the old ones by their time.

@@ -79,6 +79,16 @@ TEST_F(BackupServiceTest, CopiesAreNumberedPastTheHighestKept) {
   EXPECT_EQ(kept[2].stamp.sequence, 1u);
   EXPECT_EQ(ListBackups(folder, "Flag02").at(0).stamp.sequence, 1u);
   EXPECT_TRUE(kept[2].name.starts_with("Flag01.000001-")) << kept[2].name;
+
+  // A number no run of the editor could reach is no place to count on from.
+  WriteFile((std::filesystem::path(folder) / "Flag02.999999999999999-20000101T000000Z").string(),
+            "by hand");
+  for (uint8_t i = 2; i <= 3; ++i) ASSERT_TRUE(MakeBackup(folder, "Flag02", Filled(i)));
+  const std::vector<Backup> flag02 = ListBackups(folder, "Flag02");
+  ASSERT_EQ(flag02.size(), 4u);
+  EXPECT_EQ(flag02[1].stamp.sequence, 3u);
+  EXPECT_EQ(BytesOf(flag02[1]), Filled(3));
+  EXPECT_EQ(flag02[2].stamp.sequence, 2u);
 }
 
 TEST(BackupStamps, ReadOnlyWhatACopyIsNamed) {
@@ -90,6 +100,8 @@ TEST(BackupStamps, ReadOnlyWhatACopyIsNamed) {
   const Case cases[] = {
       {"Flag01.000001-20261213T063000Z", true, 1},
       {"Flag01.1234567-20261213T063000Z", true, 1234567},
+      {"Flag01.999999999999999-20261213T063000Z", true, 999999999999999},
+      {"Flag01.1000000000000000-20261213T063000Z", false, 0},  // made by hand: no copy
       {"Flag.01.000002-20261213T063000Z", true, 2},
       {"Flag01.20261213-153000", true, 0},
       {"Flag01.20261213-153000-3", true, 0},
