@@ -284,6 +284,27 @@ TEST(Files, ReplaceContentsWritesEverythingAndKeepsTheFileWhatItWas) {
   }
 }
 
+// What another program wrote into the file after the editor read it stays: the replacement is
+// refused until the editor has read the file again.
+TEST(Files, AFileWrittenMeanwhileWhereItIsKeepsWhatWasWritten) {
+  TempDir dir;
+  const std::string path = dir / "save.dat";
+  WriteFile(path, "read by the editor");
+  FileHandle file = FileHandle::OpenExisting(path, true);
+  ASSERT_EQ(file.ReadAll(1 << 20).status, FileContents::Status::Ok);
+  {
+    FileHandle other = FileHandle::OpenExisting(path);
+    ASSERT_TRUE(other.IsOpen());
+    ASSERT_TRUE(WriteText(other, "THEIRS"));
+  }
+  EXPECT_EQ(file.ReplaceContents(Bytes("mine")), ReplaceResult::ChangedMeanwhile);
+  EXPECT_EQ(ReadFile(path), "THEIRSy the editor");
+  ASSERT_EQ(file.ReadAll(1 << 20).status, FileContents::Status::Ok);
+  EXPECT_EQ(file.ReplaceContents(Bytes("mine")), ReplaceResult::Replaced);
+  EXPECT_EQ(ReadFile(path), "mine");
+  EXPECT_TRUE(Strays(dir, {"save.dat"}).empty());
+}
+
 #ifndef _WIN32
 // Windows: files_limit_win_test.cpp, under a file-size limit set outside the program.
 TEST(Files, AReplacementCutShortLeavesEveryOldByte) {

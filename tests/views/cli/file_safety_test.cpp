@@ -239,10 +239,12 @@ class HeldUpRenameTest : public FileSafetyTest {
   }
 
   // `set money=` under strace, every rename of it held up for two seconds; returns once the
-  // new contents are written beside the save, waiting for their rename.
+  // new contents are written beside the save, waiting for their rename. (The leak checker of a
+  // sanitizer build cannot run under a tracer.)
   pid_t StartHeldUp(unsigned money) {
     const pid_t child = Start(
-        "strace -f -qq -o /dev/null -e inject=rename,renameat,renameat2:delay_enter=2000000 " +
+        "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null "
+        "-e inject=rename,renameat,renameat2:delay_enter=2000000 " +
         Program("set " + Quoted(save) + " money=" + std::to_string(money * 100)));
     for (int waited = 0; waited < 1000 && !StagedFileThere(); ++waited) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
