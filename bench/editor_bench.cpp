@@ -19,13 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "form/editor_form.h"
 #include "fields/field_rules.h"
+#include "form/editor_form.h"
+#include "savefile/save_layout.h"
+#include "services/files.h"
+#include "support/fake_dialogs.h"
+#include "support/test_places.h"
 #include "widgets/application.h"
 #include "widgets/dialogs.h"
-#include "services/files.h"
-#include "savefile/save_layout.h"
-#include "support/fake_dialogs.h"
 
 namespace {
 
@@ -58,21 +59,24 @@ void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
             static_cast<std::streamsize>(bytes.size()));
 }
 
-// One window for every benchmark, its settings and Wine prefix in a scratch folder.
+fs::path ScratchFolder(const fs::path& base) {
+  return base / ("tolvane-bench-" + std::to_string(getpid()));
+}
+
+fs::path DiskBase() {
+  const char* disk = std::getenv("BENCH_DISK_DIR");
+  return fs::absolute(disk != nullptr ? disk : ".");
+}
+
+fs::path MemoryBase() {
+  return access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
+// One window for every benchmark, its settings, Wine prefix and backups in a scratch folder.
 struct Editor {
   Editor() {
-    const char* disk = std::getenv("BENCH_DISK_DIR");
-    diskFolder =
-        fs::absolute(disk != nullptr ? disk : ".") / ("tolvane-bench-" + std::to_string(getpid()));
-    memoryFolder =
-        fs::path(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : fs::temp_directory_path()) /
-        ("tolvane-bench-" + std::to_string(getpid()));
     fs::create_directories(diskFolder);
     fs::create_directories(memoryFolder);
-    setenv("XDG_CONFIG_HOME", (memoryFolder / "config").c_str(), 1);
-    setenv("XDG_STATE_HOME", (memoryFolder / "state").c_str(), 1);
-    setenv("WINEPREFIX", (memoryFolder / "wine").c_str(), 1);
-    application.SetPlaces(Places::FromEnvironment());
     application.SetMessageBoxRunner(&boxes);
     application.SetFileDialogRunner(&dialogs);
     dialogs.recordRequests = false;  // timed loops run them without end
@@ -92,9 +96,10 @@ struct Editor {
     form->OpenCommand.UserClick();
   }
 
-  fs::path diskFolder, memoryFolder;
+  fs::path diskFolder = ScratchFolder(DiskBase());
+  fs::path memoryFolder = ScratchFolder(MemoryBase());
   std::string savePath;
-  TApplication application;
+  TApplication application{PlacesUnder(memoryFolder)};
   RecordingMessageBoxes boxes;
   ScriptedDialogs dialogs;
   std::unique_ptr<EditorForm> form;
@@ -160,7 +165,7 @@ void BM_FileWrite(benchmark::State& state) {
     uint32_t written = 0;
     const bool ok = state.range(0) == 0
                         ? file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), written)
-                        : file.ReplaceContents(bytes);
+                        : file.ReplaceContents(bytes) == ReplaceResult::Replaced;
     if (!ok) {
       state.SkipWithError("write failed");
       break;

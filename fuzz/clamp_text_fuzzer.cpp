@@ -9,11 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "form/editor_form.h"
 #include "fields/field_rules.h"
+#include "form/editor_form.h"
 #include "fuzz_support.h"
-#include "widgets/application.h"
 #include "support/fake_dialogs.h"
+#include "support/test_places.h"
+#include "widgets/application.h"
 
 namespace {
 
@@ -42,12 +43,11 @@ int32_t ReferenceClamp(const std::string& text, int32_t low, int32_t high, size_
 
 struct Harness {
   Harness() : folder(fuzz::MakeScratchFolder()) {
-    application.SetPlaces(Places::Under(folder));
     application.SetMessageBoxRunner(&boxes);
     form = std::make_unique<EditorForm>(application);
   }
   std::string folder;
-  TApplication application;
+  TApplication application{PlacesUnder(folder)};
   RecordingMessageBoxes boxes;
   std::unique_ptr<EditorForm> form;
 };

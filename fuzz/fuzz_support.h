@@ -1,8 +1,9 @@
 #pragma once
 
 // What every fuzz target shares: a scratch folder of its own (on tmpfs when there is one, so
-// the write-through of Save As costs nothing), settings and Wine prefix pointed into it. The
-// dialogs and message boxes are the tests' own (support/fake_dialogs.h).
+// the write-through of Save As costs nothing), for the program's places (support/test_places.h)
+// and the files a target writes. The dialogs and message boxes are the tests' own
+// (support/fake_dialogs.h).
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -39,9 +40,6 @@ inline std::string MakeScratchFolder() {
   }
   std::string folder = base + "/tolvane-fuzz-XXXXXX";
   if (mkdtemp(folder.data()) == nullptr) Fail("no scratch folder");
-  // The settings store and the game's registry must never be the user's own.
-  setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-  setenv("WINEPREFIX", (folder + "/wine").c_str(), 1);
   return folder;
 }
 

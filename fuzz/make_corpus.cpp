@@ -2,17 +2,20 @@
 // every range, damaged, short, the flag file), settings stores, Wine registry texts and typed
 // field texts. Usage: make_corpus <folder>; one subfolder per fuzz target.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "services/cp932.h"
-#include "services/registry.h"
+#include "save_fields.h"
 #include "savefile/flag_file_format.h"
 #include "savefile/save_layout.h"
+#include "services/cp932.h"
+#include "services/registry.h"
 
 namespace {
 
@@ -176,6 +179,21 @@ void Texts(const fs::path& folder) {
 
 }  // namespace
 
+// The saves of the whole window's fuzzer as the save-model fuzzer takes them: their field
+// bytes, the length past the fields, and no typing.
+void ModelSaves(const fs::path& saves, const fs::path& folder) {
+  const std::vector<uint32_t> offsets = fuzz::FieldOffsets();
+  for (const auto& entry : fs::directory_iterator(saves)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string save{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (save.size() < kSaveLayout.minimumSize) continue;
+    std::string input;
+    for (const uint32_t at : offsets) input += save[at];
+    input += static_cast<char>(std::min<size_t>(save.size() - kSaveLayout.minimumSize, 255));
+    Put(folder, entry.path().filename().string(), input);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
@@ -187,6 +205,7 @@ int main(int argc, char** argv) {
     return root / name;
   };
   Saves(folder("open_save_fuzzer"));
+  ModelSaves(folder("open_save_fuzzer"), folder("save_model_fuzzer"));
   Stores(folder("registry_store_fuzzer"));
   WineTexts(folder("wine_registry_fuzzer"));
   Texts(folder("clamp_text_fuzzer"));

@@ -10,38 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "asan_options.h"
 #include "form/editor_form.h"
 #include "fuzz_support.h"
-#include "widgets/application.h"
-#include "services/cp932.h"
+#include "save_fields.h"
 #include "savefile/flag_file_format.h"
 #include "savefile/save_layout.h"
+#include "services/cp932.h"
 #include "support/fake_dialogs.h"
+#include "support/test_places.h"
+#include "widgets/application.h"
 
 namespace {
 
 using fuzz::Check;
-
-// Which bytes Save As may write: the fields of the layout, nothing else.
-std::vector<bool> WrittenBytes(size_t size) {
-  std::vector<bool> written(size, false);
-  const auto mark = [&](ImageField field) {
-    for (uint32_t at = field.offset; at < field.End() && at < size; ++at) written[at] = true;
-  };
-  for (size_t c = 0; c < kCategoryCount; ++c) {
-    for (size_t s = 0; s < static_cast<size_t>(ItemCounts[c]); ++s) mark(kSaveLayout.items[c][s]);
-  }
-  mark(kSaveLayout.weekdayWritten);
-  mark(kSaveLayout.date);
-  mark(kSaveLayout.money);
-  mark(kSaveLayout.time);
-  for (int k = 0; k < kSaveLayout.heroineCount; ++k) {
-    mark(HeroineField(kSaveLayout.heroineWritten, k));
-  }
-  mark(kSaveLayout.name);
-  mark(kSaveLayout.nameTerminator);
-  return written;
-}
 
 uint16_t Word(const std::vector<uint8_t>& bytes, uint32_t offset) {
   return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
@@ -59,7 +41,6 @@ struct Harness {
     outPath = folder + "/Flag02";
     againPath = folder + "/Flag03";
     baselinePath = folder + "/baseline";
-    application.SetPlaces(Places::Under(folder));
     application.SetMessageBoxRunner(&boxes);
     application.SetFileDialogRunner(&dialogs);
     dialogs.recordRequests = false;  // the run never ends
@@ -159,7 +140,7 @@ struct Harness {
     Check(boxes.shown.empty(), "Save As shows no message");
     const std::vector<uint8_t> out = fuzz::ReadFile(outPath);
     Check(out.size() == size, "the file written has the save's size");
-    const std::vector<bool> written = WrittenBytes(size);
+    const std::vector<bool> written = fuzz::WrittenBytes(size);
     for (size_t at = 0; at < size; ++at) {
       if (!written[at]) Check(out[at] == input[at], "a byte outside the fields is kept");
     }
@@ -195,7 +176,7 @@ struct Harness {
   }
 
   std::string folder, inputPath, outPath, againPath, baselinePath;
-  TApplication application;
+  TApplication application{PlacesUnder(folder)};
   RecordingMessageBoxes boxes;
   ScriptedDialogs dialogs;
   std::unique_ptr<EditorForm> form;

@@ -28,12 +28,13 @@ export TOLVANE_FUZZ_SCRATCH
 TOLVANE_FUZZ_SCRATCH=$(mktemp -d -p "$scratch_base" tolvane-fuzz-XXXXXX)
 trap 'rm -rf "$TOLVANE_FUZZ_SCRATCH"' EXIT
 
-# A save is at least 8177 bytes; the texts stay small.
-declare -A max_len=([open_save_fuzzer]=20000 [clamp_text_fuzzer]=256
+# A save is at least 8177 bytes; the save model takes its fields alone; the texts stay small.
+declare -A max_len=([save_model_fuzzer]=256 [open_save_fuzzer]=20000 [clamp_text_fuzzer]=256
                     [registry_store_fuzzer]=4096 [wine_registry_fuzzer]=4096)
 failed=()
 total=0
-for target in open_save_fuzzer clamp_text_fuzzer registry_store_fuzzer wine_registry_fuzzer; do
+for target in save_model_fuzzer open_save_fuzzer clamp_text_fuzzer registry_store_fuzzer \
+  wine_registry_fuzzer; do
   mkdir -p "$work/$target"
   log="$build/$target.log"
   status=0
@@ -44,7 +45,8 @@ for target in open_save_fuzzer clamp_text_fuzzer registry_store_fuzzer wine_regi
   runs=${runs:-0}
   total=$((total + runs))
   if [ "$status" -eq 0 ]; then
-    printf '%-24s %10s inputs in %ss, no fault\n' "$target" "$runs" "$seconds"
+    printf '%-24s %10s inputs in %ss (%s a second), no fault\n' "$target" "$runs" "$seconds" \
+      "$((runs / seconds))"
   else
     printf '%-24s %10s inputs, FAULT (exit %s); log: %s\n' "$target" "$runs" "$status" "$log"
     grep -E 'ERROR: |invariant broken|runtime error|Test unit written' "$log" | head -n 5 || true

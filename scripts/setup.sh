@@ -17,6 +17,8 @@ packages=(
   xvfb xauth x11-utils openbox xdotool imagemagick time
   dpkg-dev desktop-file-utils appstream man-db groff-base bash-completion librsvg2-bin lintian
   dbus at-spi2-core python3-pyatspi
+  # The file-safety tests: access lists, extended attributes, a rename held up.
+  acl attr strace
 )
 if [ "${1:-}" = windows ]; then
   packages+=(g++-mingw-w64-x86-64-posix googletest wine64 wine icoutils)

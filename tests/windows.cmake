@@ -2,9 +2,9 @@
 # cmake/wine.cmake). The widgets' and services' portable tests run here as on Linux; the services' POSIX
 # tests give way to their Windows counterparts (*_win_test.cpp).
 
-# Backups made by the services' tests and the programs go to the private prefix's own
-# %LOCALAPPDATA%, which Wine sets whatever the environment says; each of the form's tests has a
-# folder and a registry of its own (windows/test_isolation_win.cpp).
+# Backups made by the programs go to the private prefix's own %LOCALAPPDATA%; the tests name
+# folders of their own through Places, and each of the form's tests has a registry of its own
+# (windows/test_isolation_win.cpp).
 
 # Test output byte for byte: text-mode stdout would end each line Windows' way.
 add_library(windows_test_output OBJECT services/binary_output_win.cpp)
@@ -26,6 +26,8 @@ add_executable(services_tests
   services/cp932_win_test.cpp
   services/files_test.cpp
   services/files_win_test.cpp
+  services/backups_test.cpp
+  services/places_test.cpp
   services/registry_win_test.cpp
   services/wine_win_test.cpp
   services/instance_lock_win_test.cpp
@@ -98,7 +100,7 @@ add_test(NAME LinuxAndWindowsProgramsAgree
 add_library(form_test_support STATIC form/support.cpp form/support.h)
 target_link_libraries(form_test_support PUBLIC form test_support GTest::gtest)
 
-# Settings and backups of their own for each test, as the Linux fixtures have through XDG_*.
+# A registry of its own for each test, as the Linux fixtures have a settings store of their own.
 add_library(windows_test_isolation OBJECT windows/test_isolation_win.cpp)
 target_link_libraries(windows_test_isolation PRIVATE project_options GTest::gtest)
 
@@ -123,9 +125,6 @@ set(linux_only_form_tests
   OpenTest.FlagFileBeforeAnyOpenLeavesTheWindowAlone
   OpenedPathTest.OpeningADoubleByteNameSplitsItAndNamesItInTheCaption
   Startup.AFileOnTheCommandLineOpensOnceTheWindowIsShown
-  # The folder of backups named, or blocked, through XDG_STATE_HOME.
-  BackupTest.EveryChangedFileIsKeptAsItWasBeforeTheChange
-  BackupTest.ABackupThatCannotBeMadeStopsTheCommand
   # Several starts in one process, each with a lock of its own through XDG_RUNTIME_DIR; the
   # named mutex is one for the whole system.
   Startup.AFileTheOpenCommandRefusesShowsItsMessageAndTheWindowRunsOn

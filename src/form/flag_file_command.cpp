@@ -82,7 +82,7 @@ void EditorForm::RewriteFlagFile(uint8_t value) {
     return;
   }
 
-  if (!BackUp(parts ? parts->name : path, buffer)) {
+  if (!BackUp(Application().GetPlaces().backupFolder, parts ? parts->name : path, buffer)) {
     ShowFileError(Application(), kCannotBackUp);
     return;
   }
@@ -91,10 +91,11 @@ void EditorForm::RewriteFlagFile(uint8_t value) {
     std::fill(buffer.begin() + range.first, buffer.begin() + range.last + 1, value);
   }
 
-  const bool written = file.ReplaceContents(buffer);
+  const ReplaceResult written = file.ReplaceContents(buffer);
   file.Close();
-  if (!written) {
-    ShowFileError(Application(), kCannotWrite);
+  if (written != ReplaceResult::Replaced) {
+    ShowFileError(Application(),
+                  written == ReplaceResult::ChangedMeanwhile ? kChangedMeanwhile : kCannotWrite);
     return;
   }
   Application().MessageBox(Sjis(kDone), Sjis(kDoneTitle), kMbOk);

@@ -11,6 +11,9 @@ inline constexpr const char* kNotSaveFile = "セーブファイルではあり�
 inline constexpr const char* kNotFlagFile = "フラグファイルではありません";
 // Every file is copied aside before it is changed; without the copy nothing is changed.
 inline constexpr const char* kCannotBackUp = "バックアップを作成できません";
+// Another program wrote or replaced the file after the command read it: its result stays.
+inline constexpr const char* kChangedMeanwhile =
+    "ファイルが他のプログラムで変更されたため書き込みませんでした";
 
 class TApplication;
 void ShowFileError(TApplication& application, const char* utf8Text);

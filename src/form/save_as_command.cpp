@@ -11,17 +11,9 @@
 #include "savefile/flag_file_format.h"
 #include "savefile/path_split.h"
 #include "savefile/save_layout.h"
-#include "services/ascii.h"
 #include "services/cp932.h"
 #include "services/files.h"
 #include "widgets/application.h"
-
-namespace {
-
-// The game's flag file, whatever the letter case: the game's own file system ignores it.
-bool IsFlagFileName(const AnsiString& name) { return EqualsIgnoringAsciiCase(name, kFlagFileName); }
-
-}  // namespace
 
 void EditorForm::SaveAs(TObject*) {
   // Enabled only while an image is held; anything smaller could not take the fields.
@@ -57,7 +49,7 @@ void EditorForm::SaveAs(TObject*) {
     return;
   }
 
-  if (!BackUp(parts ? parts->name : path, target.bytes)) {
+  if (!BackUp(Application().GetPlaces().backupFolder, parts ? parts->name : path, target.bytes)) {
     ShowFileError(Application(), kCannotBackUp);
     return;
   }
@@ -86,10 +78,11 @@ void EditorForm::SaveAs(TObject*) {
   Image.SetWeekday(WeekdayValue);
 
   std::copy(Image.Bytes().begin(), Image.Bytes().end(), target.bytes.begin());
-  const bool written = file.ReplaceContents(target.bytes);
+  const ReplaceResult written = file.ReplaceContents(target.bytes);
   file.Close();
-  if (!written) {
+  if (written != ReplaceResult::Replaced) {
     Image = std::move(before);
-    ShowFileError(Application(), kCannotWrite);
+    ShowFileError(Application(),
+                  written == ReplaceResult::ChangedMeanwhile ? kChangedMeanwhile : kCannotWrite);
   }
 }

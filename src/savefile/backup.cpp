@@ -3,25 +3,53 @@
 #include <optional>
 #include <vector>
 
+#include "savefile/flag_file_format.h"
+#include "savefile/path_split.h"
+#include "savefile/save_layout.h"
 #include "services/backups.h"
 #include "services/cp932.h"
 #include "services/files.h"
-#include "savefile/path_split.h"
-#include "savefile/save_layout.h"
 
-bool BackUp(const AnsiString& name, std::span<const uint8_t> bytes) {
+bool BackUp(const std::string& folder, const AnsiString& name, std::span<const uint8_t> bytes) {
   const std::optional<std::string> nativeName = Cp932ToUtf8Strict(name);
-  return nativeName && MakeBackup(*nativeName, bytes);
+  return nativeName && MakeBackup(folder, *nativeName, bytes);
 }
 
-RestoreOutcome RestoreBackup(const std::string& backupPath, const AnsiString& path) {
-  const std::optional<std::vector<uint8_t>> backup = ReadBackupCopy(backupPath, kMaxGameFileSize);
-  if (!backup) return RestoreOutcome::BackupUnreadable;
+RestoreOutcome RestoreBackup(const std::string& folder, const std::string& backup,
+                             const AnsiString& path) {
+  const BackupCopy copy = ReadBackupCopy(folder, backup, kMaxGameFileSize);
+  switch (copy.status) {
+    case BackupCopy::Status::Ok:
+      break;
+    case BackupCopy::Status::NotABackup:
+      return RestoreOutcome::NotABackup;
+    case BackupCopy::Status::TooLarge:
+    case BackupCopy::Status::Unreadable:
+      return RestoreOutcome::BackupUnreadable;
+  }
   FileHandle file = FileHandle::OpenExisting(path, /*writeThrough=*/true);
   if (!file.IsOpen()) return RestoreOutcome::CannotOpen;
   const FileContents current = file.ReadAll(kMaxGameFileSize);
   if (current.status != FileContents::Status::Ok) return RestoreOutcome::CannotOpen;
   const std::optional<PathParts> parts = SplitPath(path);
-  if (!BackUp(parts ? parts->name : path, current.bytes)) return RestoreOutcome::CannotBackUp;
-  return file.ReplaceContents(*backup) ? RestoreOutcome::Restored : RestoreOutcome::CannotWrite;
+  const AnsiString& name = parts ? parts->name : path;
+
+  // What the flag rewrite and Save As would each take, told apart by name and by content.
+  const bool flagFile = IsFlagFileName(name) || IsFlagFile(current.bytes);
+  const bool flagCopy = IsFlagFileName(copy.fileName) || IsFlagFile(copy.bytes);
+  if (flagFile && (!flagCopy || !IsFlagFile(copy.bytes) || copy.bytes.size() < kFlagFileMinSize)) {
+    return RestoreOutcome::NotTheFlagFile;
+  }
+  if (!flagFile && flagCopy) return RestoreOutcome::NotASave;
+
+  if (!BackUp(folder, name, current.bytes)) return RestoreOutcome::CannotBackUp;
+  switch (file.ReplaceContents(copy.bytes)) {
+    case ReplaceResult::Replaced:
+      return RestoreOutcome::Restored;
+    case ReplaceResult::ChangedMeanwhile:
+      return RestoreOutcome::ChangedMeanwhile;
+    case ReplaceResult::Failed:
+      break;
+  }
+  return RestoreOutcome::CannotWrite;
 }

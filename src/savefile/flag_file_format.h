@@ -10,8 +10,15 @@
 #include <vector>
 
 #include "savefile/save_layout.h"
+#include "services/ascii.h"
 
 inline constexpr std::string_view kFlagFileName = "Flag08";
+
+// The game's flag file by its name, whatever the letter case: the game's own file system ignores
+// it. `name` is a base name, in code page 932 or UTF-8 alike.
+inline bool IsFlagFileName(std::string_view name) {
+  return EqualsIgnoringAsciiCase(name, kFlagFileName);
+}
 
 // What the flag file holds in `kSaveLayout.flagMarker`: this text and its NUL.
 inline constexpr char kFlagFileMarker[] = "flagini.mes";

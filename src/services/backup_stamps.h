@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,21 +10,30 @@
 
 #include "services/backups.h"
 
-// How the backup service names its copies, the same on every system.
+// How the backup service names its copies, the same on every system. A copy is named after the
+// file, a number that counts the copies of that name and the time in UTC:
+// "Flag01.000042-20261213T063000Z". The number alone gives their order, so a clock set back,
+// a journey across time zones or the end of summer time cannot make a new copy look old.
+// Copies named by the local time alone ("Flag01.20261213-153000", "-2" for a second copy within
+// that second) come from earlier versions; they are older than any numbered one.
 
-// "20261213-153000" or "20261213-153000-2": the copy's time and its number within that second
-// (1 for the first); nullopt for any other text.
-std::optional<std::pair<std::string, unsigned long>> ParseBackupStamp(std::string_view stamp);
+// The part after the file's name; nullopt for any other text.
+std::optional<BackupStamp> ParseBackupStamp(std::string_view text);
 
-// Newest first: by time, then by number within the second. Both stamps must parse.
+// A name in the backup folder: the file's name and the stamp, split at the last dot; nullopt
+// for anything that is no copy (hidden files, the lock, names without a stamp).
+std::optional<std::pair<std::string, BackupStamp>> ParseBackupName(std::string_view name);
+
+// The stamp of a new copy: its number and `now`, in UTC.
+std::string NewBackupStamp(uint64_t sequence, std::time_t now);
+
+// The number a new copy takes: past every copy in `kept`, so that it is the newest (numbers of
+// fifteen digits, which only a hand could have written, are not counted on from).
+uint64_t NextBackupSequence(const std::vector<Backup>& kept);
+
+// Newest first: numbered copies by their number, then the old ones by their time.
 bool NewerBackup(const Backup& a, const Backup& b);
 
-// The local time now, as a stamp without a number.
-std::string BackupStampNow();
-
-// The number a new copy made at `now` takes: past every copy of that second in `kept`, so that
-// a copy made later never sorts as older.
-unsigned long NextBackupNumber(const std::vector<Backup>& kept, const std::string& now);
-
-// `now` with `number` ("20261213-153000", "20261213-153000-2", ...).
-std::string BackupStamp(const std::string& now, unsigned long number);
+// "2026-12-13 15:30:00", in local time; an old copy's time as its name gives it, with " (2)"
+// and on for later copies of that second.
+std::string BackupTimeText(const BackupStamp& stamp);

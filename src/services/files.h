@@ -14,6 +14,14 @@
 // commands replace a file's contents only through ReplaceContents, which never leaves a file
 // half written.
 
+// What ReplaceContents did.
+enum class ReplaceResult {
+  Replaced,
+  Failed,            // nothing changed: a full disk, a size limit, an I/O error, no right to
+  ChangedMeanwhile,  // another program changed, replaced or removed the file since it was read;
+                     // it is left as that program left it
+};
+
 // What ReadAll found.
 struct FileContents {
   enum class Status { Ok, TooLarge, Failed };
@@ -28,7 +36,8 @@ class FileHandle {
       : realPath_(std::move(other.realPath_)),
         fd_(std::exchange(other.fd_, -1)),
         error_(std::exchange(other.error_, 0)),
-        writeThrough_(other.writeThrough_) {}
+        writeThrough_(other.writeThrough_),
+        known_(std::move(other.known_)) {}
   FileHandle& operator=(FileHandle&& other) noexcept {
     if (this != &other) {
       Close();
@@ -36,6 +45,7 @@ class FileHandle {
       fd_ = std::exchange(other.fd_, -1);
       error_ = std::exchange(other.error_, 0);
       writeThrough_ = other.writeThrough_;
+      known_ = std::move(other.known_);
     }
     return *this;
   }
@@ -73,16 +83,24 @@ class FileHandle {
 
   // Makes `contents` the file's whole contents, all or nothing: on any failure (a full disk, a
   // size limit, an I/O error, the process killed half-way) the file keeps exactly its old bytes.
-  // The new bytes go to a temporary file beside the real file, which then takes its place with
-  // the same permission bits (and owner, where that can be kept). Where that cannot be done (the
-  // folder takes no new file, the file has further hard links or an owner that cannot be kept),
-  // the file is rewritten in place after its space is reserved, and its old bytes are put back
-  // if the write fails. Afterwards the handle reads the new contents.
-  bool ReplaceContents(std::span<const uint8_t> contents);
+  // The new bytes go to a temporary file beside the real file, which then takes its place
+  // looking as the file did: its permission bits, owner and group, and on POSIX its access
+  // list and every other extended attribute. Where that cannot be done (the folder takes no new
+  // file, the file has further hard links, is a mount point of its own or has an owner,
+  // group or attribute that cannot be given to a new file), the file is rewritten in place after
+  // its space is reserved, and its old bytes are put back if the write fails.
+  // No update is lost: the file must still be the one opened and, when ReadAll read it, still
+  // hold what it gave; the editor's other processes wait for each other here, and a file
+  // another program puts in its place meanwhile is found and left there (where the file system
+  // can swap two names in one step). Afterwards the handle reads the new contents.
+  ReplaceResult ReplaceContents(std::span<const uint8_t> contents);
 
  private:
-  bool ReplaceThroughTemporary(std::span<const uint8_t> contents, bool& tryInPlace);
+  enum class Attempt { Done, Failed, ChangedMeanwhile, InPlace };
+  Attempt ReplaceThroughTemporary(std::span<const uint8_t> contents);
   bool ReplaceInPlace(std::span<const uint8_t> contents);
+  // Whether the path still names the file opened, holding what ReadAll gave.
+  bool Unchanged() const;
 
   std::string realPath_;  // the file itself, links resolved
 #ifdef _WIN32
@@ -93,4 +111,6 @@ class FileHandle {
   NativeHandle fd_ = -1;
   int error_ = 0;
   bool writeThrough_ = false;
+  // What the file held when ReadAll read it or ReplaceContents wrote it; nullopt when unknown.
+  std::optional<std::vector<uint8_t>> known_;
 };

@@ -2,9 +2,7 @@
 
 #include <cstdlib>
 
-#ifndef _WIN32
 #include "services/folders.h"
-#endif
 
 namespace {
 
@@ -14,26 +12,31 @@ namespace {
   return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
 }
 
+// `base` + `below`, or nothing when there is no base to put it under.
+[[maybe_unused]] std::string Below(const std::string& base, const char* below) {
+  return base.empty() ? std::string() : base + below;
+}
+
 }  // namespace
 
 Places Places::FromEnvironment() {
   Places places;
-#ifndef _WIN32  // the registry and the named mutex live nowhere in the file system
-
+#ifdef _WIN32  // the registry and the named mutex live nowhere in the file system
+  places.backupFolder = Below(LocalAppDataFolder(), "\\tolvane95-edit\\backups");
+#else
+  const std::string home = HomeDirectory();
   std::string configHome = AbsoluteVariable("XDG_CONFIG_HOME");
-  if (configHome.empty()) configHome = HomeDirectory() + "/.config";
-  places.settingsStore = configHome + "/tolvane95-edit/registry";
+  if (configHome.empty()) configHome = Below(home, "/.config");
+  places.settingsStore = Below(configHome, "/tolvane95-edit/registry");
   const char* prefix = std::getenv("WINEPREFIX");
   places.winePrefix =
-      prefix != nullptr && prefix[0] != '\0' ? std::string(prefix) : HomeDirectory() + "/.wine";
+      prefix != nullptr && prefix[0] != '\0' ? std::string(prefix) : Below(home, "/.wine");
   places.runtimeFolder = AbsoluteVariable("XDG_RUNTIME_DIR");
   places.tempFolder = AbsoluteVariable("TMPDIR");
   if (places.tempFolder.empty()) places.tempFolder = "/tmp";
+  std::string stateHome = AbsoluteVariable("XDG_STATE_HOME");
+  if (stateHome.empty()) stateHome = Below(home, "/.local/state");
+  places.backupFolder = Below(stateHome, "/tolvane95-edit/backups");
 #endif
   return places;
-}
-
-Places Places::Under(const std::string& folder) {
-  return Places{folder + "/config/tolvane95-edit/registry", folder + "/wine", folder + "/runtime",
-                folder + "/tmp"};
 }

@@ -24,8 +24,10 @@ class MessageBoxRunner {
 };
 
 // The application object: title, current hint, message boxes and file dialogs, the exception
-// display, and the places the program keeps its settings and lock in. The entry point (or a
-// test) makes one and hands it to the forms it creates; several can live side by side.
+// display, and the places the program keeps its settings, lock and backups in, fixed when it is
+// made. The entry point (or a test) makes one and hands it to the forms it creates; several can
+// live side by side. One made without places keeps nothing anywhere: no settings are read or
+// stored, and a command that would change a file refuses, as it can keep no backup.
 class TApplication : public TObject {
  public:
   TApplication() = default;
@@ -42,7 +44,6 @@ class TApplication : public TObject {
   TNotifyEvent OnHint;
 
   const Places& GetPlaces() const { return places_; }
-  void SetPlaces(Places places) { places_ = std::move(places); }
 
   void SetMessageBoxRunner(MessageBoxRunner* runner) { runner_ = runner; }
   // With no runner the box is answered with OK at once (nothing can be shown).

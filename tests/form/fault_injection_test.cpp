@@ -23,11 +23,11 @@
 
 #include "../services/file_size_limit.h"
 #include "form/startup.h"
+#include "save_helpers.h"
 #include "services/backups.h"
 #include "services/cp932.h"
 #include "services/instance_lock.h"
 #include "services/registry.h"
-#include "save_helpers.h"
 #include "support.h"
 
 namespace {
@@ -63,7 +63,8 @@ TEST_F(FaultInjectionTest, AWriteCutShortIsReportedAndTheNextSaveHasEverything) 
   HoldEditedSave();
   const std::vector<uint8_t> old(8192, 0x11);
   const std::string target = Put("Flag02", old);
-  ASSERT_TRUE(MakeBackup("Flag02", old));  // kept already, so only the save's own write is cut
+  ASSERT_TRUE(MakeBackup(places.backupFolder, "Flag02",
+                         old));  // kept already, so only the save's own write is cut
   const WindowState before = StateOf(*form);
   {
     const FileSizeLimit limit(4096);
@@ -225,7 +226,7 @@ TEST_F(FaultInjectionTest, AProcessKilledWhileSavingLeavesTheOldFile) {
   HoldEditedSave();
   const std::vector<uint8_t> old(8192, 0x11);
   const std::string target = Put("Flag02", old);
-  ASSERT_TRUE(MakeBackup("Flag02", old));
+  ASSERT_TRUE(MakeBackup(places.backupFolder, "Flag02", old));
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -248,7 +249,7 @@ TEST_F(FaultInjectionTest, SettingsSurviveAWriteCutShort) {
   form->LargeFontCommand.UserClick();
   form->SaveFolder = "/srv/first/";
   form->ExitCommand.UserClick();
-  const fs::path store = Places::FromEnvironment().settingsStore;
+  const fs::path store = places.settingsStore;
   std::ifstream in(store, std::ios::binary);
   const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_NE(stored.find("val Folder"), std::string::npos);

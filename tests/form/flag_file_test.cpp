@@ -222,7 +222,8 @@ TEST_F(FlagFileTest, MissingFileIsNotCreated) {
 TEST_F(FlagFileTest, AWriteThatStopsShortIsReportedNotCalledDone) {
   const std::string path = temp.File("Flag08");
   WriteBytes(path, FlagFile(3712));
-  ASSERT_TRUE(MakeBackup("Flag08", FlagFile(3712)));  // kept already: only the rewrite is cut
+  ASSERT_TRUE(MakeBackup(places.backupFolder, "Flag08",
+                         FlagFile(3712)));  // kept already: only the rewrite is cut
   {
     const FileSizeLimit limit(1024);
     Rewrite(1, path);

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "services/cp932.h"
 #include "save_helpers.h"
+#include "services/cp932.h"
 #include "support.h"
 
 namespace {
@@ -328,7 +328,7 @@ namespace {
 // Each window belongs to its own application object: two of them in one process open, show
 // and report independently (the command line and the tests make several).
 TEST_F(OpenTest, TwoWindowsInOneProcessKeepToThemselves) {
-  TApplication otherApp(Places::Under(temp.File("other")));
+  TApplication otherApp(PlacesUnder(temp.Path() / "other"));
   ScriptedDialogs otherDialogs;
   RecordingMessageBoxes otherBoxes;
   otherApp.SetFileDialogRunner(&otherDialogs);

@@ -26,36 +26,6 @@ struct StoredValue {
   std::string data;
 };
 
-// What the settings store holds for one value of the editor's key, read as any program would.
-std::optional<StoredValue> Stored(const AnsiString& name) {
-  RegistryKey key;
-  if (RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey, kKeyRead,
-                        key) != kErrorSuccess) {
-    return std::nullopt;
-  }
-  StoredValue value;
-  uint32_t size = 0;
-  if (key.Query(name, &value.type, nullptr, size) != kErrorSuccess) return std::nullopt;
-  value.data.resize(size);
-  if (key.Query(name, &value.type, value.data.data(), size) != kErrorSuccess) return std::nullopt;
-  return value;
-}
-
-void Store(const AnsiString& name, uint32_t type, const std::string& data) {
-  RegistryKey key;
-  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
-                                kKeyAllAccess, key),
-            kErrorSuccess);
-  ASSERT_EQ(key.Set(name, type, data.data(), static_cast<uint32_t>(data.size())), kErrorSuccess);
-}
-
-void CreateEditorKey() {
-  RegistryKey key;
-  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
-                                kKeyAllAccess, key),
-            kErrorSuccess);
-}
-
 template <typename Case>
 std::string CaseName(const ::testing::TestParamInfo<Case>& paramInfo) {
   return paramInfo.param.name;
@@ -76,6 +46,36 @@ class SettingsTest : public FormTest {
  protected:
   void SetUp() override {}
 
+  // What the settings store holds for one value of the editor's key, read as any program would.
+  std::optional<StoredValue> Stored(const AnsiString& name) const {
+    RegistryKey key;
+    if (RegistryKey::Open(places, RegistryRoot::CurrentUser, kEditorKey, kKeyRead, key) !=
+        kErrorSuccess) {
+      return std::nullopt;
+    }
+    StoredValue value;
+    uint32_t size = 0;
+    if (key.Query(name, &value.type, nullptr, size) != kErrorSuccess) return std::nullopt;
+    value.data.resize(size);
+    if (key.Query(name, &value.type, value.data.data(), size) != kErrorSuccess) return std::nullopt;
+    return value;
+  }
+
+  void Store(const AnsiString& name, uint32_t type, const std::string& data) {
+    RegistryKey key;
+    ASSERT_EQ(
+        RegistryKey::Create(places, RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
+        kErrorSuccess);
+    ASSERT_EQ(key.Set(name, type, data.data(), static_cast<uint32_t>(data.size())), kErrorSuccess);
+  }
+
+  void CreateEditorKey() {
+    RegistryKey key;
+    ASSERT_EQ(
+        RegistryKey::Create(places, RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
+        kErrorSuccess);
+  }
+
   // A Wine prefix whose drive C: is a temp folder holding the game's folder, and a
   // system.reg with the given lines after the header.
   void MakePrefix(const std::string& systemRegBody) {
@@ -95,7 +95,7 @@ class SettingsTest : public FormTest {
 
   std::string DriveC() const { return fs::canonical(temp.Path() / "drive_c").string(); }
 
-  bool StoreExists() const { return fs::exists(Places::FromEnvironment().settingsStore); }
+  bool StoreExists() const { return fs::exists(places.settingsStore); }
 
   void ExpectSmallFont() {
     EXPECT_TRUE(form->SmallFontCommand.Checked());
@@ -377,7 +377,7 @@ TEST_F(SettingsTest, AWindowWithoutSettingsReadsAndStoresNone) {
   CreateEditorKey();
   Store("FontSize", kRegDword, Dword(0));
   Store("Folder", kRegSz, std::string("/srv/saves/\0", 12));
-  const std::string storeBefore = ReadFileText(Places::FromEnvironment().settingsStore);
+  const std::string storeBefore = ReadFileText(places.settingsStore);
 
   form = std::make_unique<EditorForm>(app, FormSettings::None);
   ExpectSmallFont();
@@ -386,7 +386,7 @@ TEST_F(SettingsTest, AWindowWithoutSettingsReadsAndStoresNone) {
   form->SaveFolder = "/elsewhere/";
   form->Close();
   EXPECT_TRUE(form->Closed());
-  EXPECT_EQ(ReadFileText(Places::FromEnvironment().settingsStore), storeBefore);
+  EXPECT_EQ(ReadFileText(places.settingsStore), storeBefore);
 }
 
 TEST_F(SettingsTest, AFolderTooLongForTheReadBufferComesBackEmpty) {
@@ -398,9 +398,8 @@ TEST_F(SettingsTest, AFolderTooLongForTheReadBufferComesBackEmpty) {
 
 TEST_F(SettingsTest, ACorruptStoreReadsAsAFirstStartAndIsReplacedAtClose) {
   MakePrefixWithPath("C:\\\\Games\\\\Tolvane");
-  fs::create_directories(fs::path(Places::FromEnvironment().settingsStore).parent_path());
-  std::ofstream(Places::FromEnvironment().settingsStore, std::ios::binary)
-      << "not a settings file\n\x01\x02";
+  fs::create_directories(fs::path(places.settingsStore).parent_path());
+  std::ofstream(places.settingsStore, std::ios::binary) << "not a settings file\n\x01\x02";
   CreateForm();
 
   ExpectSmallFont();
@@ -455,7 +454,7 @@ class UnreadableStoreTest : public SettingsTest,
 // the window starts as on a first start, and its settings are stored afresh at close.
 TEST_P(UnreadableStoreTest, IsMovedAsideWholeAndTheWindowStartsFromDefaults) {
   MakePrefixWithPath("C:\\\\Games\\\\Tolvane");
-  const fs::path store = Places::FromEnvironment().settingsStore;
+  const fs::path store = places.settingsStore;
   const fs::path aside = store.string() + ".unreadable";
   const fs::path elsewhere = temp.Path() / "elsewhere";
   fs::create_directories(store.parent_path());
@@ -540,7 +539,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName<UnreadableStoreCase>);
 
 TEST_F(SettingsTest, ANewerUnreadableStoreReplacesTheOlderCopy) {
-  const fs::path store = Places::FromEnvironment().settingsStore;
+  const fs::path store = places.settingsStore;
   const fs::path aside = store.string() + ".unreadable";
   fs::create_directories(store.parent_path());
   const std::vector<std::string> damaged = {kStoreHeader + "first damage\n",
@@ -565,7 +564,7 @@ TEST_F(SettingsTest, ANewerUnreadableStoreReplacesTheOlderCopy) {
 // A store this user may not read is no damaged store: it is neither moved nor written, as
 // before. Root reads every file, so the check runs in a child without that power.
 TEST_F(SettingsTest, AStoreThatMayNotBeReadIsLeftAlone) {
-  const fs::path store = Places::FromEnvironment().settingsStore;
+  const fs::path store = places.settingsStore;
   fs::create_directories(store.parent_path());
   const std::string text = kStoreHeader + kEditorKeyLine + "val FontSize 4 00000000\n";
   std::ofstream(store, std::ios::binary) << text;
@@ -588,7 +587,7 @@ TEST_F(SettingsTest, AStoreThatMayNotBeReadIsLeftAlone) {
 // as it is: never moved aside, never written, and no "std::bad_alloc." box.
 TEST_F(SettingsTest, NoMemoryToReadTheStoreLeavesItAsItIs) {
   if (kUnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs no limit";
-  const fs::path store = Places::FromEnvironment().settingsStore;
+  const fs::path store = places.settingsStore;
   fs::create_directories(store.parent_path());
   // A valid store just under the reader's limit, asking for Large Font.
   std::string text = kStoreHeader + kEditorKeyLine + "val FontSize 4 00000000\nval Big 3 ";
@@ -658,7 +657,7 @@ TEST_F(SettingsTest, EveryWayOfClosingStoresTheSettings) {
   };
   for (const auto& [name, close] : ways) {
     SCOPED_TRACE(name);
-    fs::remove_all(fs::path(Places::FromEnvironment().settingsStore).parent_path());
+    fs::remove_all(fs::path(places.settingsStore).parent_path());
     CreateForm();
     form->LargeFontCommand.UserClick();
     form->SaveFolder = "/srv/saves/";

@@ -27,21 +27,14 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
   return {bytes.begin(), bytes.end()};
 }
 
-FormTest::FormTest()
-    : configHome("XDG_CONFIG_HOME", temp.File("config")),
-      stateHome("XDG_STATE_HOME", temp.File("state")),
-      winePrefix("WINEPREFIX", temp.File("wine")) {
+FormTest::FormTest() {
   app.SetMessageBoxRunner(&boxes);
   app.SetFileDialogRunner(&dialogs);
 }
 
 FormTest::~FormTest() { form.reset(); }
 
-void FormTest::CreateForm() {
-  // The places as the environment names them now: some tests move them before creating.
-  app.SetPlaces(Places::FromEnvironment());
-  form = std::make_unique<EditorForm>(app);
-}
+void FormTest::CreateForm() { form = std::make_unique<EditorForm>(app); }
 
 void FormTest::Open(const std::string& path) {
   dialogs.Answer(path);

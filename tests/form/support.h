@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "form/editor_form.h"
-#include "widgets/application.h"
-#include "widgets/dialogs.h"
 #include "support/fake_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_places.h"
+#include "widgets/application.h"
+#include "widgets/dialogs.h"
 
 // Builds a save file's bytes: a size, then values at offsets (little-endian words).
 class SaveBuilder {
@@ -36,7 +37,7 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadBytes(const std::string& path);
 
 // The main window with a fresh application object, scripted dialogs and recorded message
-// boxes; the settings store and the Wine prefix point into a temporary folder.
+// boxes; the settings store, the Wine prefix and the backups are in a temporary folder.
 class FormTest : public ::testing::Test {
  protected:
   FormTest();
@@ -57,10 +58,8 @@ class FormTest : public ::testing::Test {
   std::string Put(std::string_view name, const std::vector<uint8_t>& bytes);
 
   TempDir temp;
-  ScopedEnv configHome;
-  ScopedEnv stateHome;  // the backups
-  ScopedEnv winePrefix;
-  TApplication app;
+  const Places places = PlacesUnder(temp.Path());
+  TApplication app{places};
   ScriptedDialogs dialogs;
   RecordingMessageBoxes boxes;
   std::unique_ptr<EditorForm> form;

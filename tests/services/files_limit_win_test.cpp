@@ -54,11 +54,12 @@ TEST(FilesUnderALimit, AReplacementCutShortLeavesEveryOldByte) {
     }
     FileHandle file = FileHandle::OpenExisting(path, true);
     ASSERT_TRUE(file.IsOpen());
-    EXPECT_FALSE(file.ReplaceContents(Bytes(std::string(3 * kLimit / 2, 'n'))));
+    EXPECT_EQ(file.ReplaceContents(Bytes(std::string(3 * kLimit / 2, 'n'))), ReplaceResult::Failed);
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_EQ(FolderEntries(dir), names);
-    EXPECT_TRUE(file.ReplaceContents(Bytes(std::string(kLimit / 2, 'y'))));  // within the limit
-    EXPECT_FALSE(file.ReplaceContents(Bytes(std::string(2 * kLimit, 'n'))));
+    EXPECT_EQ(file.ReplaceContents(Bytes(std::string(kLimit / 2, 'y'))),
+              ReplaceResult::Replaced);  // within the limit
+    EXPECT_EQ(file.ReplaceContents(Bytes(std::string(2 * kLimit, 'n'))), ReplaceResult::Failed);
     file.Close();
     if (game != INVALID_HANDLE_VALUE) CloseHandle(game);
     EXPECT_EQ(ReadFile(path), std::string(kLimit / 2, 'y'));

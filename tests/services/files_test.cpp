@@ -272,7 +272,7 @@ TEST(Files, ReplaceContentsWritesEverythingAndKeepsTheFileWhatItWas) {
 #endif
       FileHandle file = FileHandle::OpenExisting(path, true);
       ASSERT_TRUE(file.IsOpen());
-      ASSERT_TRUE(file.ReplaceContents(Bytes(contents)));
+      ASSERT_EQ(file.ReplaceContents(Bytes(contents)), ReplaceResult::Replaced);
       ExpectFolder(dir, c.name, contents);
 #ifndef _WIN32
       struct stat info {};
@@ -283,6 +283,27 @@ TEST(Files, ReplaceContentsWritesEverythingAndKeepsTheFileWhatItWas) {
       EXPECT_EQ(file.ReadAll(1 << 20).bytes, Bytes(contents));
     }
   }
+}
+
+// What another program wrote into the file after the editor read it stays: the replacement is
+// refused until the editor has read the file again.
+TEST(Files, AFileWrittenMeanwhileWhereItIsKeepsWhatWasWritten) {
+  TempDir dir;
+  const std::string path = dir / "save.dat";
+  WriteFile(path, "read by the editor");
+  FileHandle file = FileHandle::OpenExisting(path, true);
+  ASSERT_EQ(file.ReadAll(1 << 20).status, FileContents::Status::Ok);
+  {
+    FileHandle other = FileHandle::OpenExisting(path);
+    ASSERT_TRUE(other.IsOpen());
+    ASSERT_TRUE(WriteText(other, "THEIRS"));
+  }
+  EXPECT_EQ(file.ReplaceContents(Bytes("mine")), ReplaceResult::ChangedMeanwhile);
+  EXPECT_EQ(ReadFile(path), "THEIRSy the editor");
+  ASSERT_EQ(file.ReadAll(1 << 20).status, FileContents::Status::Ok);
+  EXPECT_EQ(file.ReplaceContents(Bytes("mine")), ReplaceResult::Replaced);
+  EXPECT_EQ(ReadFile(path), "mine");
+  EXPECT_TRUE(Strays(dir, {"save.dat"}).empty());
 }
 
 #ifndef _WIN32
@@ -302,7 +323,7 @@ TEST(Files, AReplacementCutShortLeavesEveryOldByte) {
       }
       {
         const FileSizeLimit limit(6000);
-        EXPECT_FALSE(file.ReplaceContents(Bytes(std::string(10000, 'n'))));
+        EXPECT_EQ(file.ReplaceContents(Bytes(std::string(10000, 'n'))), ReplaceResult::Failed);
       }
       ASSERT_EQ(chmod(dir.Path().c_str(), 0700), 0);
       ExpectFolder(dir, c.name, old);
@@ -321,12 +342,13 @@ TEST(Files, ReplacesInPlaceWhereTheFolderTakesNoNewFile) {
   ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
   const auto replace = [&] {
     FileHandle file = FileHandle::OpenExisting(path, true);
-    bool ok = file.ReplaceContents(Bytes(std::string(300, 'n')));
+    bool ok = file.ReplaceContents(Bytes(std::string(300, 'n'))) == ReplaceResult::Replaced;
     {
       const FileSizeLimit limit(200);
-      ok = ok && !file.ReplaceContents(Bytes(std::string(400, 'x')));
+      ok = ok && file.ReplaceContents(Bytes(std::string(400, 'x'))) == ReplaceResult::Failed;
     }
-    return ok && file.ReplaceContents(Bytes("tiny")) && ReadFile(path) == "tiny";
+    return ok && file.ReplaceContents(Bytes("tiny")) == ReplaceResult::Replaced &&
+           ReadFile(path) == "tiny";
   };
   bool replaced = false;
   if (geteuid() != 0) {
@@ -357,7 +379,7 @@ TEST(Files, AFileSwappedInMeanwhileIsNotReplaced) {
   ASSERT_TRUE(file.IsOpen());
   WriteFile(dir / "theirs", "theirs");
   std::filesystem::rename(dir / "theirs", path);
-  EXPECT_FALSE(file.ReplaceContents(Bytes("mine")));
+  EXPECT_EQ(file.ReplaceContents(Bytes("mine")), ReplaceResult::ChangedMeanwhile);
   EXPECT_EQ(ReadFile(path), "theirs");
   EXPECT_TRUE(Strays(dir, {"save.dat"}).empty());
 }

@@ -91,7 +91,7 @@ TEST(FilesWindows, PathsTakeBackslashesAndJapaneseNames) {
   const AnsiString path = Sjis(PathUtf8(dir.Path())) + "\\" + Sjis(utf8Name) + "\\Flag01";
   FileHandle file = FileHandle::OpenExisting(path);
   ASSERT_TRUE(file.IsOpen()) << file.Error();
-  ASSERT_TRUE(file.ReplaceContents(Bytes("new save")));
+  ASSERT_EQ(file.ReplaceContents(Bytes("new save")), ReplaceResult::Replaced);
   file.Close();
   EXPECT_EQ(ReadFile(dir / utf8Name + "\\Flag01"), "new save");
 }
@@ -109,7 +109,7 @@ TEST(FilesWindows, AnOpenSaveCannotBeSwappedOrDeleted) {
       MoveFileExW(Wide(dir / "theirs").c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING));
   EXPECT_FALSE(DeleteFileW(Wide(path).c_str()));
   EXPECT_TRUE(OtherHolder(path).IsOpen());  // reading and writing are shared
-  ASSERT_TRUE(file.ReplaceContents(Bytes("mine")));
+  ASSERT_EQ(file.ReplaceContents(Bytes("mine")), ReplaceResult::Replaced);
   EXPECT_EQ(ReadFile(path), "mine");
 }
 
@@ -123,7 +123,7 @@ TEST(FilesWindows, ReplacementKeepsTheFilesAttributes) {
 
   FileHandle file = FileHandle::OpenExisting(path, true);
   ASSERT_TRUE(file.IsOpen());
-  ASSERT_TRUE(file.ReplaceContents(Bytes("new")));
+  ASSERT_EQ(file.ReplaceContents(Bytes("new")), ReplaceResult::Replaced);
   EXPECT_EQ(file.ReadAll(100).bytes, Bytes("new"));  // the handle goes on with the new file
 
   WIN32_FILE_ATTRIBUTE_DATA after{};
@@ -145,7 +145,7 @@ TEST(FilesWindows, AFileAnotherProgramHoldsIsRewrittenInPlace) {
     ASSERT_TRUE(game.IsOpen());
     FileHandle file = FileHandle::OpenExisting(path, true);
     ASSERT_TRUE(file.IsOpen());
-    ASSERT_TRUE(file.ReplaceContents(Bytes(contents)));
+    ASSERT_EQ(file.ReplaceContents(Bytes(contents)), ReplaceResult::Replaced);
     EXPECT_EQ(ReadFile(path), contents);
     EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"save.dat"});
   }
@@ -158,7 +158,7 @@ TEST(FilesWindows, AHardLinkedFileKeepsAllItsNames) {
       CreateHardLinkW(Wide(dir / "save.dat").c_str(), Wide(dir / "other.dat").c_str(), nullptr));
   FileHandle linked = FileHandle::OpenExisting(dir / "save.dat", true);
   ASSERT_TRUE(linked.IsOpen());
-  ASSERT_TRUE(linked.ReplaceContents(Bytes("new")));
+  ASSERT_EQ(linked.ReplaceContents(Bytes("new")), ReplaceResult::Replaced);
   EXPECT_EQ(ReadFile(dir / "other.dat"), "new");
   EXPECT_EQ(HardLinkCount(dir / "save.dat"), 2u);
 }
@@ -175,7 +175,7 @@ TEST(FilesWindows, ASymbolicLinkStaysALink) {
   if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
   FileHandle file = FileHandle::OpenExisting(dir / "Flag01", true);
   ASSERT_TRUE(file.IsOpen());
-  ASSERT_TRUE(file.ReplaceContents(Bytes("new")));
+  ASSERT_EQ(file.ReplaceContents(Bytes("new")), ReplaceResult::Replaced);
   EXPECT_TRUE(std::filesystem::is_symlink(Utf8Path(dir / "Flag01")));
   EXPECT_EQ(ReadFile(dir / "real\\Flag01"), "new");
 }

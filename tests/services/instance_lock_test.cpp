@@ -15,10 +15,18 @@ namespace {
 
 constexpr char kName[] = "Tolvane95EditMutex";
 
+// The lock's places: the runtime folder first, a private folder in the temp folder otherwise.
+Places LockPlaces(const std::string& runtime, const std::string& temp) {
+  Places places;
+  places.runtimeFolder = runtime;
+  places.tempFolder = temp;
+  return places;
+}
+
 // Runs AcquireInstanceLock in a child process, so the test process itself never holds a lock.
-bool AcquireInChild(const std::string& name) {
+bool AcquireInChild(const std::string& name, const Places& places) {
   const pid_t pid = fork();
-  if (pid == 0) _exit(AcquireInstanceLock(name, Places::FromEnvironment()) ? 0 : 1);
+  if (pid == 0) _exit(AcquireInstanceLock(name, places) ? 0 : 1);
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -27,13 +35,13 @@ bool AcquireInChild(const std::string& name) {
 // A child that takes the lock, reports the result through a pipe and waits to be killed.
 class Holder {
  public:
-  explicit Holder(const std::string& name) {
+  Holder(const std::string& name, const Places& places) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
-      const char acquired = AcquireInstanceLock(name, Places::FromEnvironment()) ? '1' : '0';
+      const char acquired = AcquireInstanceLock(name, places) ? '1' : '0';
       (void)!write(fds[1], &acquired, 1);
       for (;;) pause();
     }
@@ -62,32 +70,29 @@ class Holder {
 
 TEST(InstanceLock, SecondInstanceIsRefusedUntilTheFirstEnds) {
   TempDir runtime;
-  ScopedEnv env("XDG_RUNTIME_DIR", runtime.Path());
-  Holder first(kName);
+  TempDir temp;
+  const Places places = LockPlaces(runtime.Path(), temp.Path());
+  Holder first(kName, places);
   ASSERT_TRUE(first.Acquired());
   EXPECT_TRUE(std::filesystem::exists(runtime / (std::string(kName) + ".lock")));
-  EXPECT_FALSE(AcquireInChild(kName));
-  EXPECT_TRUE(AcquireInChild("AnotherName"));
+  EXPECT_FALSE(AcquireInChild(kName, places));
+  EXPECT_TRUE(AcquireInChild("AnotherName", places));
   first.Kill();
-  EXPECT_TRUE(AcquireInChild(kName));
+  EXPECT_TRUE(AcquireInChild(kName, places));
 }
 
 TEST(InstanceLock, FallsBackToAPrivateFolderInTheTempFolder) {
   TempDir temp;
-  ScopedEnv tmpdir("TMPDIR", temp.Path());
-  for (const std::optional<std::string>& runtime :
-       std::initializer_list<std::optional<std::string>>{std::nullopt, "", "relative"}) {
-    ScopedEnv env("XDG_RUNTIME_DIR", runtime);
-    const std::string folder = temp / ("tolvane95-edit-" + std::to_string(getuid()));
-    Holder first(kName);
-    ASSERT_TRUE(first.Acquired());
-    struct stat info {};
-    ASSERT_EQ(lstat(folder.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISDIR(info.st_mode));
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_TRUE(std::filesystem::exists(folder + "/" + kName + ".lock"));
-    EXPECT_FALSE(AcquireInChild(kName));
-  }
+  const Places places = LockPlaces("", temp.Path());  // no runtime folder
+  const std::string folder = temp / ("tolvane95-edit-" + std::to_string(getuid()));
+  Holder first(kName, places);
+  ASSERT_TRUE(first.Acquired());
+  struct stat info {};
+  ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/" + kName + ".lock"));
+  EXPECT_FALSE(AcquireInChild(kName, places));
 }
 
 // A runtime folder the lock cannot be taken in must not leave two editors running at once.
@@ -99,9 +104,8 @@ TEST(InstanceLock, UnusableRuntimeFolderFallsBackToTheTempFolder) {
     if (kind == Kind::OtherOwner && getuid() != 0) continue;  // only root can give it away
     if (kind == Kind::ReadOnly && getuid() == 0) continue;    // root writes anywhere
     TempDir temp;
-    TempDir places;
-    ScopedEnv tmpdir("TMPDIR", temp.Path());
-    std::string runtime = places / "runtime";
+    TempDir home;
+    std::string runtime = home / "runtime";
     switch (kind) {
       case Kind::Missing:
         runtime = "/nonexistent";
@@ -124,19 +128,19 @@ TEST(InstanceLock, UnusableRuntimeFolderFallsBackToTheTempFolder) {
         ASSERT_EQ(mkdir((runtime + "/" + kName + ".lock").c_str(), 0700), 0);
         break;
     }
-    ScopedEnv env("XDG_RUNTIME_DIR", runtime);
+    const Places places = LockPlaces(runtime, temp.Path());
     const std::string folder = temp / ("tolvane95-edit-" + std::to_string(getuid()));
 
-    Holder first(kName);
+    Holder first(kName, places);
     ASSERT_TRUE(first.Acquired());
     EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + kName + ".lock"));
-    EXPECT_FALSE(AcquireInChild(kName));
-    EXPECT_TRUE(AcquireInChild("AnotherName"));
+    EXPECT_FALSE(AcquireInChild(kName, places));
+    EXPECT_TRUE(AcquireInChild("AnotherName", places));
     if (kind == Kind::WorldWritable || kind == Kind::OtherOwner) {
       EXPECT_TRUE(std::filesystem::is_empty(runtime));  // nothing planted where others can reach
     }
     first.Kill();
-    EXPECT_TRUE(AcquireInChild(kName));
+    EXPECT_TRUE(AcquireInChild(kName, places));
   }
 }
 
@@ -145,8 +149,7 @@ TEST(InstanceLock, UnsafeFallbackFolderMeansNoLock) {
   enum class Kind { Symlink, OtherOwner, GroupWritable };
   for (const Kind kind : {Kind::Symlink, Kind::OtherOwner, Kind::GroupWritable}) {
     TempDir temp;
-    ScopedEnv tmpdir("TMPDIR", temp.Path());
-    ScopedEnv env("XDG_RUNTIME_DIR", std::nullopt);
+    const Places places = LockPlaces("", temp.Path());
     const std::string folder = temp / ("tolvane95-edit-" + std::to_string(getuid()));
     const std::string elsewhere = temp / "elsewhere";
     std::filesystem::create_directory(elsewhere);
@@ -160,9 +163,9 @@ TEST(InstanceLock, UnsafeFallbackFolderMeansNoLock) {
                                                       : chown(folder.c_str(), 4321, 4321);
       ASSERT_EQ(changed, 0);
     }
-    Holder first(kName);
+    Holder first(kName, places);
     EXPECT_TRUE(first.Acquired());
-    EXPECT_TRUE(AcquireInChild(kName)) << static_cast<int>(kind);
+    EXPECT_TRUE(AcquireInChild(kName, places)) << static_cast<int>(kind);
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
     EXPECT_FALSE(std::filesystem::exists(folder + "/" + kName + ".lock"));
   }

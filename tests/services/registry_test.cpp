@@ -25,10 +25,17 @@ class RegistryTest : public ::testing::Test {
   std::string StorePath() const { return config_ / "tolvane95-edit/registry"; }
   std::string StoreFolder() const { return config_ / "tolvane95-edit"; }
 
+  // A settings store in `configHome` and a Wine prefix at `prefix`.
+  static Places PlacesFor(const std::string& configHome, const std::string& prefix) {
+    Places places;
+    places.settingsStore = configHome + "/tolvane95-edit/registry";
+    places.winePrefix = prefix;
+    return places;
+  }
+
   TempDir config_;
   TempDir prefix_;
-  ScopedEnv configEnv_{"XDG_CONFIG_HOME", config_.Path()};
-  ScopedEnv prefixEnv_{"WINEPREFIX", prefix_.Path()};
+  const Places places_ = PlacesFor(config_.Path(), prefix_.Path());
 };
 
 long SetDword(RegistryKey& key, const AnsiString& name, uint32_t value) {
@@ -55,8 +62,7 @@ Read QueryValue(const RegistryKey& key, const AnsiString& name) {
 
 TEST_F(RegistryTest, ValuesRoundTripWithNamesInAnyLetterCase) {
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
-                                kKeyAllAccess, key),
+  ASSERT_EQ(RegistryKey::Create(places_, RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
             kErrorSuccess);
   const AnsiString folder =
       Sjis("C:\\\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\\\xE8\xA1\xA8");  // C:\ゲーム\表
@@ -66,7 +72,7 @@ TEST_F(RegistryTest, ValuesRoundTripWithNamesInAnyLetterCase) {
   key.Close();
 
   RegistryKey again;
-  ASSERT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser,
+  ASSERT_EQ(RegistryKey::Open(places_, RegistryRoot::CurrentUser,
                               "SOFTWARE\\pelmora\\TOLVANE95 EDIT", kKeyRead, again),
             kErrorSuccess);
   const Read slot = QueryValue(again, "saveslot");
@@ -83,25 +89,23 @@ TEST_F(RegistryTest, ValuesRoundTripWithNamesInAnyLetterCase) {
 // Only ASCII letters fold; a trail byte that looks like a letter is part of its character.
 TEST_F(RegistryTest, DoubleByteNamesAreNotFolded) {
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser,
-                                "Software\\\x95\x5C", kKeyAllAccess, key),
+  ASSERT_EQ(RegistryKey::Create(places_, RegistryRoot::CurrentUser, "Software\\\x95\x5C",
+                                kKeyAllAccess, key),
             kErrorSuccess);
   ASSERT_EQ(SetDword(key, "\x83\x41", 1), kErrorSuccess);  // ア
   EXPECT_EQ(QueryValue(key, "\x83\x61").status, kErrorFileNotFound);
   EXPECT_EQ(QueryValue(key, "\x83\x41").status, kErrorSuccess);
   RegistryKey parent;
-  EXPECT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser,
-                              "Software\\\x95", kKeyRead, parent),
-            kErrorFileNotFound);  // 表's trail byte 0x5C is not a separator
-  EXPECT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser, "software",
-                              kKeyRead, parent),
+  EXPECT_EQ(
+      RegistryKey::Open(places_, RegistryRoot::CurrentUser, "Software\\\x95", kKeyRead, parent),
+      kErrorFileNotFound);  // 表's trail byte 0x5C is not a separator
+  EXPECT_EQ(RegistryKey::Open(places_, RegistryRoot::CurrentUser, "software", kKeyRead, parent),
             kErrorSuccess);
 }
 
 TEST_F(RegistryTest, QueryReportsSizesLikeRegQueryValueEx) {
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
-                                kKeyAllAccess, key),
+  ASSERT_EQ(RegistryKey::Create(places_, RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
             kErrorSuccess);
   ASSERT_EQ(SetString(key, "Name", "Tolvane"), kErrorSuccess);  // 8 bytes with the NUL
   struct Case {
@@ -131,35 +135,28 @@ TEST_F(RegistryTest, QueryReportsSizesLikeRegQueryValueEx) {
 
 TEST_F(RegistryTest, KeysMustExistToOpen) {
   RegistryKey key;
-  EXPECT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
-                              kKeyRead, key),
+  EXPECT_EQ(RegistryKey::Open(places_, RegistryRoot::CurrentUser, kEditorKey, kKeyRead, key),
             kErrorFileNotFound);
   EXPECT_FALSE(key.IsOpen());
   uint32_t size = 0;
   EXPECT_EQ(key.Query("x", nullptr, nullptr, size), kErrorInvalidHandle);
-  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
-                                kKeyAllAccess, key),
+  ASSERT_EQ(RegistryKey::Create(places_, RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
             kErrorSuccess);
-  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser,
-                                "Software\\Pelmora Extra", kKeyAllAccess, key),
+  ASSERT_EQ(RegistryKey::Create(places_, RegistryRoot::CurrentUser, "Software\\Pelmora Extra",
+                                kKeyAllAccess, key),
             kErrorSuccess);  // sorts between "Software\Pelmora" and the key below it
-  EXPECT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser,
-                              "Software\\Pelmora", kKeyRead, key),
-            kErrorSuccess);  // a parent exists once a key below it does
-  EXPECT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser, "Software\\Pel",
-                              kKeyRead, key),
+  EXPECT_EQ(
+      RegistryKey::Open(places_, RegistryRoot::CurrentUser, "Software\\Pelmora", kKeyRead, key),
+      kErrorSuccess);  // a parent exists once a key below it does
+  EXPECT_EQ(RegistryKey::Open(places_, RegistryRoot::CurrentUser, "Software\\Pel", kKeyRead, key),
             kErrorFileNotFound);
 }
 
 TEST_F(RegistryTest, EachSetKeepsTheOtherKeysAndLeavesOneFile) {
   RegistryKey first;
   RegistryKey second;
-  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, "A",
-                                kKeyAllAccess, first),
-            0);
-  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, "B",
-                                kKeyAllAccess, second),
-            0);
+  ASSERT_EQ(RegistryKey::Create(places_, RegistryRoot::CurrentUser, "A", kKeyAllAccess, first), 0);
+  ASSERT_EQ(RegistryKey::Create(places_, RegistryRoot::CurrentUser, "B", kKeyAllAccess, second), 0);
   for (uint32_t i = 0; i < 5; ++i) {
     ASSERT_EQ(SetDword(first, "One", i), kErrorSuccess);
     ASSERT_EQ(SetDword(second, "Two", i * 2), kErrorSuccess);
@@ -197,13 +194,10 @@ TEST_F(RegistryTest, CorruptStoreReadsAsNoKeysAndIsReplacedOnWrite) {
     std::filesystem::create_directories(StoreFolder());
     WriteFile(StorePath(), text);
     RegistryKey key;
-    EXPECT_EQ(
-        RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser, "A", kKeyRead, key),
-        kErrorFileNotFound);
+    EXPECT_EQ(RegistryKey::Open(places_, RegistryRoot::CurrentUser, "A", kKeyRead, key),
+              kErrorFileNotFound);
     EXPECT_EQ(ReadFile(StorePath() + ".unreadable"), text);  // kept whole, never overwritten
-    ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, "A",
-                                  kKeyAllAccess, key),
-              0);
+    ASSERT_EQ(RegistryKey::Create(places_, RegistryRoot::CurrentUser, "A", kKeyAllAccess, key), 0);
     ASSERT_EQ(SetDword(key, "X", 7), kErrorSuccess);
     EXPECT_EQ(QueryValue(key, "X").data, std::string("\x07\x00\x00\x00", 4));
   }
@@ -213,8 +207,7 @@ TEST_F(RegistryTest, CorruptStoreReadsAsNoKeysAndIsReplacedOnWrite) {
 // already open leaves what it finds alone, so a store is moved at most once in a run.
 TEST_F(RegistryTest, ReadsAndWritesThroughAnOpenKeyNeverMoveTheStore) {
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
-                                kKeyAllAccess, key),
+  ASSERT_EQ(RegistryKey::Create(places_, RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
             0);
   ASSERT_EQ(SetDword(key, "Kept", 1), kErrorSuccess);
   const std::string damaged = "TOLVANE95-EDIT REGISTRY 1\ngarbage\n";
@@ -260,8 +253,8 @@ TEST_P(OlderCopyTest, OnlyTheNewestUnreadableStoreIsKept) {
 
   ::testing::internal::CaptureStderr();
   RegistryKey key;
-  const long created = RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser,
-                                           kEditorKey, kKeyAllAccess, key);
+  const long created =
+      RegistryKey::Create(places_, RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key);
   const std::string err = ::testing::internal::GetCapturedStderr();
 
   if (c.replaced) {
@@ -318,11 +311,10 @@ TEST_F(RegistryTest, NoMemoryIsAnErrorNeverAnException) {
   const auto openUnderALimit = [&] {
     if (!LimitMemoryTo(64 << 10)) return false;
     RegistryKey key;
-    const long opened =
-        RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser, "A", kKeyRead, key);
-    const long created = RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser,
-                                             "A", kKeyAllAccess, key);
-    const long machine = RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::LocalMachine,
+    const long opened = RegistryKey::Open(places_, RegistryRoot::CurrentUser, "A", kKeyRead, key);
+    const long created =
+        RegistryKey::Create(places_, RegistryRoot::CurrentUser, "A", kKeyAllAccess, key);
+    const long machine = RegistryKey::Open(places_, RegistryRoot::LocalMachine,
                                            "Software\\Varnhold\\Tolvane\\1.0", kKeyRead, key);
     LiftMemoryLimit();
     std::fprintf(stderr, "open %ld, create %ld, machine %ld\n", opened, created, machine);
@@ -436,8 +428,7 @@ TEST(RegistryStore, DamagedTextIsRefusedOrReadAsItSays) {
 
 TEST_F(RegistryTest, UnwritableStoreGivesAccessDenied) {
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
-                                kKeyAllAccess, key),
+  ASSERT_EQ(RegistryKey::Create(places_, RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
             0);
   ASSERT_EQ(SetDword(key, "Kept", 1), kErrorSuccess);
 
@@ -446,8 +437,7 @@ TEST_F(RegistryTest, UnwritableStoreGivesAccessDenied) {
   WriteFile(StoreFolder(), "not a folder");
   EXPECT_EQ(SetDword(key, "Kept", 2), kErrorAccessDenied);
   RegistryKey other;
-  EXPECT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, "Other",
-                                kKeyAllAccess, other),
+  EXPECT_EQ(RegistryKey::Create(places_, RegistryRoot::CurrentUser, "Other", kKeyAllAccess, other),
             kErrorAccessDenied);
   EXPECT_FALSE(other.IsOpen());
   std::filesystem::remove(StoreFolder());
@@ -458,28 +448,23 @@ TEST_F(RegistryTest, UnwritableStoreGivesAccessDenied) {
   EXPECT_TRUE(std::filesystem::is_directory(StorePath()));
   std::filesystem::remove(StorePath());
 
-  {
-    ScopedEnv unusable("XDG_CONFIG_HOME", "/dev/null");
-    EXPECT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, "Other",
-                                  kKeyAllAccess, other),
-              kErrorAccessDenied);
-  }
+  EXPECT_EQ(RegistryKey::Create(PlacesFor("/dev/null", prefix_.Path()), RegistryRoot::CurrentUser,
+                                "Other", kKeyAllAccess, other),
+            kErrorAccessDenied);
 }
 
 // On a fresh account not even the config folder exists yet; every missing folder is made.
 TEST_F(RegistryTest, MissingConfigFoldersAreAllMadePrivate) {
   const std::string configHome = config_ / "new/home/.config";
-  ScopedEnv env("XDG_CONFIG_HOME", configHome);
+  const Places places = PlacesFor(configHome, prefix_.Path());
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
-                                kKeyAllAccess, key),
+  ASSERT_EQ(RegistryKey::Create(places, RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
             kErrorSuccess);
   ASSERT_EQ(SetDword(key, "SaveSlot", 3), kErrorSuccess);
   key.Close();
 
   RegistryKey again;
-  ASSERT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
-                              kKeyRead, again),
+  ASSERT_EQ(RegistryKey::Open(places, RegistryRoot::CurrentUser, kEditorKey, kKeyRead, again),
             kErrorSuccess);
   EXPECT_EQ(QueryValue(again, "SaveSlot").data, std::string("\x03\x00\x00\x00", 4));
   for (const std::string& folder :
@@ -512,8 +497,7 @@ TEST_F(RegistryTest, LinkedStoreKeepsItsLinkAndUpdatesTheTarget) {
     std::filesystem::create_symlink(link, StorePath());
 
     RegistryKey key;
-    ASSERT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
-                                kKeyAllAccess, key),
+    ASSERT_EQ(RegistryKey::Open(places_, RegistryRoot::CurrentUser, kEditorKey, kKeyAllAccess, key),
               kErrorSuccess);
     ASSERT_EQ(SetDword(key, "SaveSlot", 9), kErrorSuccess);
 
@@ -537,21 +521,9 @@ TEST_F(RegistryTest, LinkedStoreKeepsItsLinkAndUpdatesTheTarget) {
   }
 }
 
-TEST_F(RegistryTest, ConfigFolderFallsBackToHome) {
-  for (const std::optional<std::string>& value :
-       std::initializer_list<std::optional<std::string>>{std::nullopt, "", "relative/dir"}) {
-    ScopedEnv config("XDG_CONFIG_HOME", value);
-    ScopedEnv home("HOME", config_.Path());
-    EXPECT_EQ(Places::FromEnvironment().settingsStore, config_ / ".config/tolvane95-edit/registry");
-  }
-  EXPECT_EQ(Places::FromEnvironment().settingsStore, StorePath());
-}
-
 TEST_F(RegistryTest, ReadOnlyAccessCannotSet) {
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::CurrentUser, kEditorKey,
-                                kKeyRead, key),
-            0);
+  ASSERT_EQ(RegistryKey::Create(places_, RegistryRoot::CurrentUser, kEditorKey, kKeyRead, key), 0);
   EXPECT_EQ(SetDword(key, "X", 1), kErrorAccessDenied);
 }
 
@@ -566,11 +538,11 @@ constexpr char kSystemReg[] =
 
 TEST_F(RegistryTest, LocalMachineReadsTheWinePrefixAndNeverWrites) {
   RegistryKey key;
-  EXPECT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::LocalMachine,
+  EXPECT_EQ(RegistryKey::Open(places_, RegistryRoot::LocalMachine,
                               "Software\\Varnhold\\Tolvane\\1.0", kKeyRead, key),
             kErrorFileNotFound);  // no system.reg yet
   WriteFile(prefix_ / "system.reg", kSystemReg);
-  ASSERT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::LocalMachine,
+  ASSERT_EQ(RegistryKey::Open(places_, RegistryRoot::LocalMachine,
                               "software\\VARNHOLD\\tolvane\\1.0", kKeyAllAccess, key),
             kErrorSuccess);
   const Read dir = QueryValue(key, "installdir");
@@ -579,16 +551,16 @@ TEST_F(RegistryTest, LocalMachineReadsTheWinePrefixAndNeverWrites) {
   EXPECT_EQ(QueryValue(key, "Version").data, std::string("\x5F\x00\x00\x00", 4));
   EXPECT_EQ(SetDword(key, "Version", 1), kErrorAccessDenied);
   RegistryKey created;
-  EXPECT_EQ(RegistryKey::Create(Places::FromEnvironment(), RegistryRoot::LocalMachine,
+  EXPECT_EQ(RegistryKey::Create(places_, RegistryRoot::LocalMachine,
                                 "Software\\Varnhold\\Tolvane\\1.0", kKeyAllAccess, created),
             kErrorAccessDenied);
   EXPECT_EQ(ReadFile(prefix_ / "system.reg"), kSystemReg);
   EXPECT_FALSE(std::filesystem::exists(StorePath()));
 
   WriteFile(prefix_ / "system.reg", std::string("REGEDIT4\n") + (kSystemReg + 24));
-  EXPECT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::LocalMachine,
-                              "Software\\Varnhold", kKeyRead, key),
-            kErrorFileNotFound);
+  EXPECT_EQ(
+      RegistryKey::Open(places_, RegistryRoot::LocalMachine, "Software\\Varnhold", kKeyRead, key),
+      kErrorFileNotFound);
 }
 
 // In a 64-bit prefix the 32-bit game's installer wrote below Wow6432Node.
@@ -599,13 +571,13 @@ TEST_F(RegistryTest, LocalMachineSeesWhatA32BitProgramSeesInA64BitPrefix) {
       "[Software\\\\Wow6432Node\\\\Varnhold\\\\Tolvane\\\\1.0] 1\n\"Version\"=dword:00000002\n"
       "[Software\\\\Other] 1\n\"A\"=dword:00000001\n");
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::LocalMachine,
+  ASSERT_EQ(RegistryKey::Open(places_, RegistryRoot::LocalMachine,
                               "Software\\Varnhold\\Tolvane\\1.0", kKeyRead, key),
             kErrorSuccess);
   EXPECT_EQ(QueryValue(key, "Version").data, std::string("\x02\x00\x00\x00", 4));
-  ASSERT_EQ(RegistryKey::Open(Places::FromEnvironment(), RegistryRoot::LocalMachine,
-                              "Software\\Other", kKeyRead, key),
-            kErrorSuccess);  // keys only outside the redirected view are still found
+  ASSERT_EQ(
+      RegistryKey::Open(places_, RegistryRoot::LocalMachine, "Software\\Other", kKeyRead, key),
+      kErrorSuccess);  // keys only outside the redirected view are still found
 }
 
 }  // namespace

@@ -411,7 +411,6 @@ class WinePrefixTest : public ::testing::Test {
   }
 
   TempDir prefix_;
-  ScopedEnv env_{"WINEPREFIX", prefix_.Path()};
   std::string root_;
 };
 
@@ -433,29 +432,14 @@ TEST_F(WinePrefixTest, MapsDriveCPathsIntoThePrefix) {
        "/\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0/\xE8\xA1\xA8"},  // ゲーム\表, 表 ends in 0x5C
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WinePathToNative(c.windows, Places::FromEnvironment().winePrefix),
-              Sjis(root_ + c.native))
-        << c.windows;
+    EXPECT_EQ(WinePathToNative(c.windows, prefix_.Path()), Sjis(root_ + c.native)) << c.windows;
   }
 }
 
 TEST_F(WinePrefixTest, RefusesWhatIsNoDrivePath) {
   for (const AnsiString path : {"", "C:", "C:Games", "Games\\Tolvane", "\\\\server\\share\\x",
                                 "1:\\x", "D:\\Games", "E:\\Games", "C:\\Games\x81"}) {
-    EXPECT_FALSE(WinePathToNative(path, Places::FromEnvironment().winePrefix)) << path;
-  }
-}
-
-TEST(Places, WinePrefixComesFromTheEnvironmentOrHome) {
-  ScopedEnv home("HOME", "/home/player");
-  {
-    ScopedEnv prefix("WINEPREFIX", "/games/prefix");
-    EXPECT_EQ(Places::FromEnvironment().winePrefix, "/games/prefix");
-  }
-  for (const std::optional<std::string>& value :
-       std::initializer_list<std::optional<std::string>>{std::nullopt, ""}) {
-    ScopedEnv prefix("WINEPREFIX", value);
-    EXPECT_EQ(Places::FromEnvironment().winePrefix, "/home/player/.wine");
+    EXPECT_FALSE(WinePathToNative(path, prefix_.Path())) << path;
   }
 }
 

@@ -2,82 +2,85 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <new>
 
 #include "services/backup_stamps.h"
 #include "services/folders.h"
+#include "services/posix/file_io.h"
+#include "services/staged_file.h"
 
 namespace {
 
-bool WriteAll(int fd, std::span<const uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes = bytes.subspan(static_cast<size_t>(put));
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
   }
-  return true;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// A name a copy can be made under: one component of a path.
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
 }
 
+// Whether the plain file at `path` holds exactly `bytes`; never through a link.
 bool SameBytes(const std::string& path, std::span<const uint8_t> bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool same = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-              static_cast<uint64_t>(info.st_size) == bytes.size();
-  uint8_t chunk[65536];
-  size_t at = 0;
-  while (same && at < bytes.size()) {
-    const ssize_t got = read(fd, chunk, std::min(sizeof chunk, bytes.size() - at));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      same = false;
-      break;
-    }
-    same = std::equal(chunk, chunk + got, bytes.begin() + static_cast<std::ptrdiff_t>(at));
-    at += static_cast<size_t>(got);
-  }
-  close(fd);
-  return same;
+  const Descriptor fd(
+      open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+  if (fd.Get() < 0) return false;
+  const CappedRead kept = ReadToEnd(fd.Get(), bytes.size());
+  return kept.status == CappedRead::Status::Ok &&
+         std::equal(kept.bytes.begin(), kept.bytes.end(), bytes.begin(), bytes.end());
 }
+
+// Runs of MakeBackup in several processes take turns, so that two of them cannot both find no
+// copy of the same bytes and make one each. A run that waited in vain goes on all the same: the
+// worst it can do then is keep a copy twice.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : fd_(open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                 0600)) {
+    if (fd_.Get() >= 0) LockExclusive(fd_.Get());
+  }
+
+ private:
+  Descriptor fd_;  // closing it lets the lock go
+};
 
 }  // namespace
 
-std::string BackupFolder() {
-  const char* stateHome = getenv("XDG_STATE_HOME");
-  std::string folder;
-  if (stateHome != nullptr && stateHome[0] == '/') {
-    folder = stateHome;
-  } else {
-    const std::string home = HomeDirectory();
-    if (home.empty()) return {};
-    folder = home + "/.local/state";
-  }
-  return folder + "/tolvane95-edit/backups";
-}
-
-std::vector<Backup> ListBackups(const std::optional<std::string>& fileName) {
+std::vector<Backup> ListBackups(const std::string& folder,
+                                const std::optional<std::string>& fileName) {
   std::vector<Backup> backups;
-  const std::string folder = BackupFolder();
   if (folder.empty()) return backups;
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
   if (!dir) return backups;
   while (const dirent* entry = readdir(dir.get())) {
-    const std::string name = entry->d_name;
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) continue;  // also our own hidden temporary files
-    Backup backup{folder + "/" + name, name.substr(0, dot), name.substr(dot + 1), 0};
-    if (!ParseBackupStamp(backup.stamp) || (fileName && backup.fileName != *fileName)) continue;
+    std::optional<std::pair<std::string, BackupStamp>> parsed = ParseBackupName(entry->d_name);
+    if (!parsed || (fileName && parsed->first != *fileName)) continue;
+    Backup backup{folder + "/" + entry->d_name, entry->d_name, std::move(parsed->first),
+                  std::move(parsed->second), 0};
     struct stat info {};
-    if (lstat(backup.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      continue;
+    }
     backup.size = static_cast<uint64_t>(info.st_size);
     backups.push_back(std::move(backup));
   }
@@ -85,60 +88,84 @@ std::vector<Backup> ListBackups(const std::optional<std::string>& fileName) {
   return backups;
 }
 
-bool MakeBackup(const std::string& fileName, std::span<const uint8_t> bytes) {
-  const std::string folder = BackupFolder();
-  if (folder.empty() || fileName.empty() || fileName.find('/') != std::string::npos ||
-      !MakePrivateFolders(folder)) {
-    return false;
-  }
-  std::vector<Backup> kept = ListBackups(fileName);
+bool MakeBackup(const std::string& folder, const std::string& fileName,
+                std::span<const uint8_t> bytes) {
+  if (folder.empty() || !IsPlainName(fileName) || !MakePrivateFolders(folder)) return false;
+  const FolderLock lock(folder);
+  const std::vector<Backup> kept = ListBackups(folder, fileName);
   if (!kept.empty() && SameBytes(kept.front().path, bytes)) return true;
 
   // Written whole under a hidden name first, so that no half copy ever looks like a backup.
-  std::string tempPath = folder + "/.backup-XXXXXX";
-  const int fd = mkostemp(tempPath.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  const std::string now = BackupStampNow();
-  unsigned long number = NextBackupNumber(kept, now);
-  // link() never replaces a copy that another run made meanwhile.
-  for (unsigned tries = 0; ok; ++tries, ++number) {
-    const std::string stamp = BackupStamp(now, number);
-    const std::string path = folder + "/" + fileName + "." + stamp;
-    if (link(tempPath.c_str(), path.c_str()) == 0) break;
-    // A file system without hard links: the name is free, so a rename cannot replace a copy.
-    if (errno != EEXIST && access(path.c_str(), F_OK) != 0 && errno == ENOENT &&
-        rename(tempPath.c_str(), path.c_str()) == 0) {
-      break;
-    }
-    if (tries > 1000) ok = false;
+  StagedFile staged = StagedFile::Create(folder, fileName);
+  if (!staged.Write(bytes)) return false;
+  const std::time_t now = std::time(nullptr);
+  uint64_t sequence = NextBackupSequence(kept);
+  std::string path;
+  for (int tries = 0;; ++tries, ++sequence) {
+    path = folder + "/" + fileName + "." + NewBackupStamp(sequence, now);
+    if (staged.PublishAs(path)) break;
+    if (staged.Error() != EEXIST || tries >= 1000) return false;
   }
-  unlink(tempPath.c_str());
-  if (!ok) return false;
 
-  kept = ListBackups(fileName);
-  for (size_t i = kBackupsKept; i < kept.size(); ++i) unlink(kept[i].path.c_str());
+  const std::vector<Backup> all = ListBackups(folder, fileName);
+  size_t keeping = 0;
+  for (const Backup& backup : all) {
+    if (backup.path == path || keeping < kBackupsKept - 1) {
+      if (backup.path != path) ++keeping;
+      continue;
+    }
+    unlink(backup.path.c_str());
+  }
   return true;
 }
 
-std::optional<std::vector<uint8_t>> ReadBackupCopy(const std::string& path, uint64_t maxSize) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  std::optional<std::vector<uint8_t>> bytes;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-      static_cast<uint64_t>(info.st_size) <= maxSize) {
-    bytes.emplace(static_cast<size_t>(info.st_size));
-    size_t at = 0;
-    while (at < bytes->size()) {
-      const ssize_t got = read(fd, bytes->data() + at, bytes->size() - at);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      at += static_cast<size_t>(got);
-    }
-    if (at != bytes->size()) bytes.reset();
+BackupCopy ReadBackupCopy(const std::string& folder, const std::string& pathOrName,
+                          uint64_t maxSize) {
+  BackupCopy copy;
+  if (folder.empty()) return copy;
+  const Descriptor folderFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folderFd.Get() < 0) return copy;
+  // No way out of the folder or back into it: the path must name it plainly.
+  if (pathOrName == ".." || pathOrName.starts_with("../") || pathOrName.ends_with("/..") ||
+      pathOrName.find("/../") != std::string::npos) {
+    return copy;
   }
-  close(fd);
-  return bytes;
+  std::string name = pathOrName;
+  if (const size_t slash = pathOrName.rfind('/'); slash != std::string::npos) {
+    // A path must lead into this very folder, by whatever way.
+    const std::string given = slash == 0 ? std::string("/") : pathOrName.substr(0, slash);
+    struct stat givenFolder {
+    }, backupFolder{};
+    if (stat(given.c_str(), &givenFolder) != 0 || fstat(folderFd.Get(), &backupFolder) != 0 ||
+        givenFolder.st_dev != backupFolder.st_dev || givenFolder.st_ino != backupFolder.st_ino) {
+      return copy;
+    }
+    name = pathOrName.substr(slash + 1);
+  }
+  const std::optional<std::pair<std::string, BackupStamp>> parsed = ParseBackupName(name);
+  if (!parsed || name.find('\0') != std::string::npos) return copy;
+  const Descriptor fd(openat(folderFd.Get(), name.c_str(),
+                             O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+  struct stat info {};
+  if (fd.Get() < 0 || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd.Get() < 0 && errno != ENOENT && errno != ELOOP && errno != ENOTDIR) {
+      copy.status = BackupCopy::Status::Unreadable;
+    }
+    return copy;
+  }
+  CappedRead read = ReadToEnd(fd.Get(), maxSize);
+  switch (read.status) {
+    case CappedRead::Status::Ok:
+      copy.status = BackupCopy::Status::Ok;
+      copy.fileName = parsed->first;
+      copy.bytes = std::move(read.bytes);
+      break;
+    case CappedRead::Status::TooLarge:
+      copy.status = BackupCopy::Status::TooLarge;
+      break;
+    case CappedRead::Status::Failed:
+      copy.status = BackupCopy::Status::Unreadable;
+      break;
+  }
+  return copy;
 }

@@ -1,9 +1,12 @@
 #include "services/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -11,6 +14,8 @@
 #include <utility>
 
 #include "services/cp932.h"
+#include "services/posix/file_io.h"
+#include "services/staged_file.h"
 
 namespace {
 
@@ -34,53 +39,121 @@ std::optional<std::string> RealPath(const std::string& path) {
   return real;
 }
 
-bool WriteAllAt(int fd, const uint8_t* data, size_t count, off_t offset) {
-  while (count > 0) {
-    const ssize_t put = pwrite(fd, data, count, offset);
-    if (put < 0 && errno == EINTR) continue;
-    if (put == 0) errno = ENOSPC;  // no progress: a full device rather than a spin
-    if (put <= 0) return false;
-    data += put;
-    count -= static_cast<size_t>(put);
-    offset += put;
-  }
-  return true;
-}
-
-bool ReadAllAt(int fd, uint8_t* data, size_t count) {
-  off_t offset = 0;
-  while (count > 0) {
-    const ssize_t got = pread(fd, data, count, offset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;  // an error, or the file shrank under us
-    data += got;
-    count -= static_cast<size_t>(got);
-    offset += got;
-  }
-  return true;
-}
-
-bool Sync(int fd) {
-  int synced;
-  do {
-    synced = fsync(fd);
-  } while (synced != 0 && errno == EINTR);
-  return synced == 0;
-}
-
-// Makes a rename in `folder` durable. The data is safe either way, so a failure is no failure.
-void SyncFolder(const std::string& folder) {
-  if (const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
-}
-
 bool Truncate(int fd, off_t size) { return ftruncate(fd, size) == 0; }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+// The names of a file's extended attributes (its access list among them); nullopt when they
+// cannot be listed. A file system without any has none.
+std::optional<std::vector<std::string>> AttributeNames(int fd) {
+  std::vector<char> list;
+  for (;;) {
+    const ssize_t size = flistxattr(fd, nullptr, 0);
+    if (size < 0) {
+      if (errno == ENOTSUP) return std::vector<std::string>{};
+      return std::nullopt;
+    }
+    list.resize(static_cast<size_t>(size));
+    const ssize_t got = flistxattr(fd, list.data(), list.size());
+    if (got >= 0) {
+      list.resize(static_cast<size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return std::nullopt;  // ERANGE: the list grew meanwhile
+  }
+  std::vector<std::string> names;
+  for (size_t at = 0; at < list.size();) {
+    const size_t end =
+        std::find(list.begin() + static_cast<std::ptrdiff_t>(at), list.end(), '\0') - list.begin();
+    if (end > at) names.emplace_back(list.data() + at, end - at);
+    at = end + 1;
+  }
+  return names;
+}
+
+std::optional<std::vector<char>> AttributeValue(int fd, const std::string& name) {
+  std::vector<char> value;
+  for (;;) {
+    const ssize_t size = fgetxattr(fd, name.c_str(), nullptr, 0);
+    if (size < 0) return std::nullopt;
+    value.resize(static_cast<size_t>(size));
+    const ssize_t got = fgetxattr(fd, name.c_str(), value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<size_t>(got));
+      return value;
+    }
+    if (errno != ERANGE) return std::nullopt;
+  }
+}
+
+// Gives `to` exactly the extended attributes of `from`: the access list, user.* and the rest.
+// What a new file got from its folder (a default access list, a security label) and `from`
+// lacks is taken away. False when any of it cannot be done.
+bool CopyAttributes(int from, int to) {
+  const std::optional<std::vector<std::string>> wanted = AttributeNames(from);
+  const std::optional<std::vector<std::string>> present = AttributeNames(to);
+  if (!wanted || !present) return false;
+  for (const std::string& name : *present) {
+    if (std::find(wanted->begin(), wanted->end(), name) == wanted->end() &&
+        fremovexattr(to, name.c_str()) != 0) {
+      return false;
+    }
+  }
+  for (const std::string& name : *wanted) {
+    const std::optional<std::vector<char>> value = AttributeValue(from, name);
+    if (!value) return false;
+    if (AttributeValue(to, name) == value) continue;  // a label the new file got already
+    if (fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0) return false;
+  }
+  return true;
+}
+
+// Makes the new file look as `original` does to everyone who uses it: owner and group as the
+// file had them (not as the new file got them: a setgid folder gives its own group), access list
+// and extended attributes, then the permission bits. False when any of it cannot be had.
+bool CopyLooks(int originalFd, const struct stat& original, int newFd) {
+  struct stat got {};
+  if (fstat(newFd, &got) != 0) return false;
+  if ((got.st_uid != original.st_uid || got.st_gid != original.st_gid) &&
+      fchown(newFd, original.st_uid, original.st_gid) != 0) {
+    return false;
+  }
+  // The access list sets the group bits as its mask, so the bits come last.
+  if (!CopyAttributes(originalFd, newFd) || fchmod(newFd, original.st_mode & 07777) != 0 ||
+      fstat(newFd, &got) != 0) {
+    return false;
+  }
+  return got.st_uid == original.st_uid && got.st_gid == original.st_gid &&
+         (got.st_mode & 07777) == (original.st_mode & 07777);
+}
+
+// A rename that the target's place refuses: a file that is a mount point of its own (a bind
+// mount, as containers and sandboxes make), or one on another file system.
+bool PlaceRefusesRename(int error) { return error == EBUSY || error == EXDEV; }
+
+// The editor's other processes take this lock on a file before they check and replace it, so
+// that none of them replaces what another just wrote. flock, not fcntl: the game under Wine
+// takes fcntl locks of its own, which must not stop the editor.
+class WriteLock {
+ public:
+  explicit WriteLock(int fd) : fd_(fd), wait_(LockExclusive(fd)) {}
+  ~WriteLock() {
+    if (wait_ == LockWait::Held) flock(fd_, LOCK_UN);
+  }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+
+  // Held, or there is no such lock on this file system; false when another process kept it.
+  bool Held() const { return wait_ != LockWait::Busy; }
+  // The file it was taken on is closed: the lock went with it.
+  void Released() { wait_ = LockWait::Unsupported; }
+
+ private:
+  int fd_;
+  LockWait wait_;
+};
 
 }  // namespace
 
@@ -157,6 +230,7 @@ bool FileHandle::Read(void* buffer, uint32_t count, uint32_t& bytesRead) {
 bool FileHandle::Write(const void* data, uint32_t count, uint32_t& bytesWritten) {
   bytesWritten = 0;
   if (fd_ < 0) return false;
+  known_.reset();
   const auto* in = static_cast<const char*>(data);
   while (bytesWritten < count) {
     const ssize_t put = write(fd_, in + bytesWritten, count - bytesWritten);
@@ -185,6 +259,7 @@ void FileHandle::Close() {
   fd_ = -1;
   error_ = 0;
   realPath_.clear();
+  known_.reset();
 }
 
 FileContents FileHandle::ReadAll(uint32_t maxSize) {
@@ -200,7 +275,7 @@ FileContents FileHandle::ReadAll(uint32_t maxSize) {
   } catch (const std::bad_alloc&) {
     return contents;
   }
-  if (!ReadAllAt(fd_, contents.bytes.data(), contents.bytes.size())) {
+  if (!ReadAllAt(fd_, contents.bytes.data(), contents.bytes.size(), 0)) {
     contents.bytes.clear();
     return contents;
   }
@@ -210,70 +285,111 @@ FileContents FileHandle::ReadAll(uint32_t maxSize) {
     contents.bytes.clear();
     return contents;
   }
+  try {
+    known_ = contents.bytes;
+  } catch (const std::bad_alloc&) {
+    contents.bytes.clear();
+    return contents;
+  }
   contents.status = FileContents::Status::Ok;
   return contents;
 }
 
-bool FileHandle::ReplaceContents(std::span<const uint8_t> contents) {
-  // The path must still name the file that was opened: one another program put in its place
-  // since is theirs, and one that was deleted is no longer the user's save.
+bool FileHandle::Unchanged() const {
   struct stat opened {
   }, now{};
-  if (fd_ < 0 || fstat(fd_, &opened) != 0 || stat(realPath_.c_str(), &now) != 0 ||
-      !SameFile(opened, now)) {
+  if (fstat(fd_, &opened) != 0 || stat(realPath_.c_str(), &now) != 0 || !SameFile(opened, now)) {
     return false;
   }
-  bool tryInPlace = false;
-  if (ReplaceThroughTemporary(contents, tryInPlace)) return true;
-  return tryInPlace && ReplaceInPlace(contents);
+  if (!known_) return true;
+  // Another program may have written the file where it is (the game does).
+  std::vector<uint8_t> bytes;
+  uint8_t extra = 0;
+  try {
+    bytes.resize(known_->size());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return opened.st_size >= 0 && static_cast<size_t>(opened.st_size) == known_->size() &&
+         ReadAllAt(fd_, bytes.data(), bytes.size(), 0) &&
+         pread(fd_, &extra, 1, static_cast<off_t>(bytes.size())) == 0 && bytes == *known_;
 }
 
-bool FileHandle::ReplaceThroughTemporary(std::span<const uint8_t> contents, bool& tryInPlace) {
-  tryInPlace = false;
+ReplaceResult FileHandle::ReplaceContents(std::span<const uint8_t> contents) {
+  if (fd_ < 0) return ReplaceResult::Failed;
+  std::vector<uint8_t> written;
+  try {
+    written.assign(contents.begin(), contents.end());
+  } catch (const std::bad_alloc&) {
+    return ReplaceResult::Failed;
+  }
+  WriteLock lock(fd_);
+  if (!lock.Held()) return ReplaceResult::Failed;
+  // The path must still name the file that was opened, as it was read: one another program put
+  // in its place or wrote since is theirs, and one that was deleted is no longer the user's.
+  if (!Unchanged()) return ReplaceResult::ChangedMeanwhile;
+  const int lockedFd = fd_;
+  Attempt attempt = ReplaceThroughTemporary(contents);
+  if (attempt == Attempt::InPlace) {
+    attempt = ReplaceInPlace(contents) ? Attempt::Done : Attempt::Failed;
+  }
+  if (fd_ != lockedFd) lock.Released();
+  switch (attempt) {
+    case Attempt::Done:
+      known_ = std::move(written);
+      return ReplaceResult::Replaced;
+    case Attempt::ChangedMeanwhile:
+      return ReplaceResult::ChangedMeanwhile;
+    default:
+      return ReplaceResult::Failed;
+  }
+}
+
+FileHandle::Attempt FileHandle::ReplaceThroughTemporary(std::span<const uint8_t> contents) {
   struct stat info {};
-  if (fstat(fd_, &info) != 0) return false;
+  if (fstat(fd_, &info) != 0) return Attempt::Failed;
   // A rename would part the names of a hard-linked file: the others would keep the old bytes.
-  if (info.st_nlink != 1) {
-    tryInPlace = true;
-    return false;
-  }
+  if (info.st_nlink != 1) return Attempt::InPlace;
   const size_t slash = realPath_.rfind('/');
-  const std::string folder = slash == 0 ? std::string("/") : realPath_.substr(0, slash);
-  std::string tempPath =
-      realPath_.substr(0, slash + 1) + "." + realPath_.substr(slash + 1) + ".tolvane-XXXXXX";
-  const int tempFd = mkostemp(tempPath.data(), O_CLOEXEC);
-  if (tempFd < 0) {
-    tryInPlace = true;  // the folder takes no new file
-    return false;
-  }
-  const auto discard = [&] {
-    close(tempFd);
-    unlink(tempPath.c_str());
-    return false;
-  };
-  // The replacement must look like the file it replaces to everyone else who uses it.
-  if ((info.st_uid != geteuid() || info.st_gid != getegid()) &&
-      fchown(tempFd, info.st_uid, info.st_gid) != 0) {
-    tryInPlace = true;
-    return discard();
-  }
-  if (fchmod(tempFd, info.st_mode & 07777) != 0) {
-    tryInPlace = true;
-    return discard();
-  }
-  if (!WriteAllAt(tempFd, contents.data(), contents.size(), 0) || !Sync(tempFd)) {
+  StagedFile staged = StagedFile::Create(FolderOf(realPath_), realPath_.substr(slash + 1));
+  // The folder takes no new file, or the new one cannot look as the file did.
+  if (!staged.IsOpen() || !CopyLooks(fd_, info, staged.Handle())) return Attempt::InPlace;
+  if (!staged.Write(contents)) {
     // A disk too full for a second copy may still take the new bytes where the old ones are.
-    tryInPlace = errno == ENOSPC || errno == EDQUOT;
-    return discard();
+    const bool full = staged.Error() == ENOSPC || staged.Error() == EDQUOT;
+    return full ? Attempt::InPlace : Attempt::Failed;
   }
-  // Nothing may have put another file at the path since it was opened.
-  struct stat now {};
-  if (stat(realPath_.c_str(), &now) != 0 || !SameFile(now, info)) return discard();
-  if (rename(tempPath.c_str(), realPath_.c_str()) != 0) return discard();
-  SyncFolder(folder);
+
+  switch (staged.Exchange(realPath_)) {
+    case StagedFile::Exchanged::Done: {
+      // What came out must be the file that was checked; anything else was put there since.
+      struct stat out {};
+      if (lstat(staged.Path().c_str(), &out) == 0 && SameFile(out, info)) break;
+      struct stat ours {};
+      if (staged.Exchange(realPath_) != StagedFile::Exchanged::Done ||
+          fstat(staged.Handle(), &ours) != 0 || lstat(staged.Path().c_str(), &out) != 0 ||
+          !SameFile(out, ours)) {
+        staged.Keep();  // never remove what may be another program's file
+      }
+      return Attempt::ChangedMeanwhile;
+    }
+    case StagedFile::Exchanged::Unsupported: {
+      // Without a swap, a last look just before the rename.
+      struct stat now {};
+      if (stat(realPath_.c_str(), &now) != 0 || !SameFile(now, info)) {
+        return Attempt::ChangedMeanwhile;
+      }
+      if (!staged.ReplaceTarget(realPath_)) {
+        return PlaceRefusesRename(staged.Error()) ? Attempt::InPlace : Attempt::Failed;
+      }
+      break;
+    }
+    case StagedFile::Exchanged::Failed:
+      return PlaceRefusesRename(staged.Error()) ? Attempt::InPlace : Attempt::Failed;
+  }
   close(fd_);
-  fd_ = tempFd;
-  return true;
+  fd_ = staged.Release();
+  return Attempt::Done;
 }
 
 bool FileHandle::ReplaceInPlace(std::span<const uint8_t> contents) {
@@ -286,7 +402,7 @@ bool FileHandle::ReplaceInPlace(std::span<const uint8_t> contents) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (!ReadAllAt(fd_, old.data(), old.size())) return false;
+  if (!ReadAllAt(fd_, old.data(), old.size(), 0)) return false;
   // Reserve the space first, so that a full disk stops the command before a byte changes.
   if (contents.size() > oldSize) {
     const int reserved = posix_fallocate(fd_, 0, static_cast<off_t>(contents.size()));
@@ -296,12 +412,16 @@ bool FileHandle::ReplaceInPlace(std::span<const uint8_t> contents) {
       return false;
     }
   }
-  if (WriteAllAt(fd_, contents.data(), contents.size(), 0) &&
+  if (WriteAllAt(fd_, contents, 0) &&
       (contents.size() >= oldSize || Truncate(fd_, static_cast<off_t>(contents.size()))) &&
-      (!writeThrough_ || Sync(fd_))) {
+      (!writeThrough_ || SyncFile(fd_))) {
     return true;
   }
   // Put the old bytes back; they fit where they were.
-  if (WriteAllAt(fd_, old.data(), old.size(), 0) && Truncate(fd_, info.st_size)) Sync(fd_);
+  if (WriteAllAt(fd_, old, 0) && Truncate(fd_, info.st_size)) {
+    SyncFile(fd_);
+  } else {
+    known_.reset();  // what it holds now is anybody's guess
+  }
   return false;
 }

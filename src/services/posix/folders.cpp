@@ -8,13 +8,13 @@
 #include <vector>
 
 std::string HomeDirectory() {
-  if (const char* home = getenv("HOME"); home != nullptr && home[0] != '\0') return home;
+  if (const char* home = getenv("HOME"); home != nullptr && home[0] == '/') return home;
   long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(bufferSize > 0 ? static_cast<size_t>(bufferSize) : 16384);
   passwd entry{};
   passwd* found = nullptr;
   if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr) {
+      found->pw_dir != nullptr && found->pw_dir[0] == '/') {
     return found->pw_dir;
   }
   return {};

@@ -15,7 +15,9 @@
 #include "services/ascii.h"
 #include "services/cp932.h"
 #include "services/folders.h"
+#include "services/posix/file_io.h"
 #include "services/registry_store.h"
+#include "services/staged_file.h"
 #include "services/wine.h"
 
 namespace {
@@ -24,11 +26,6 @@ constexpr std::string_view kUnreadableSuffix = ".unreadable";
 
 // Settings files are tiny; anything far larger is not ours.
 constexpr off_t kMaxStoreSize = 16 << 20;
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, std::max<size_t>(slash, 1));
-}
 
 enum class StoreFile {
   Missing,       // nothing there, or a link to nothing: the store is made at the first write
@@ -98,11 +95,7 @@ bool MoveStoreAside(const std::string& storePath) {
   std::fprintf(stderr, "tolvane95-edit: settings store %s could not be read; moved aside to %s\n",
                storePath.c_str(), asidePath.c_str());
   // The move is made durable before a new store can take the old one's name.
-  if (const int dirFd = open(FolderOf(storePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
+  SyncFolder(FolderOf(storePath));
   return true;
 }
 
@@ -122,16 +115,6 @@ std::optional<std::string> StoreTarget(const std::string& storePath) {
   return target;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t put = write(fd, data.data(), data.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(put));
-  }
-  return true;
-}
-
 // True when `folded` names a key below `parent` (both folded), as RegistryHive::HasKey sees it.
 bool IsBelow(std::string_view folded, const std::string& parent) {
   return !parent.empty() && !EndsWithLoneLeadByte(parent) && folded.size() > parent.size() &&
@@ -142,6 +125,7 @@ bool IsBelow(std::string_view folded, const std::string& parent) {
 
 // The store is a file; one that is no store is renamed to registry.unreadable beside it.
 std::optional<RegistryHive> LoadUserStore(const std::string& path, bool moveAside) {
+  if (path.empty()) return std::nullopt;  // no home folder: nowhere to keep settings
   std::string text;
   switch (ReadStoreFile(path, text)) {
     case StoreFile::Missing:
@@ -158,35 +142,23 @@ std::optional<RegistryHive> LoadUserStore(const std::string& path, bool moveAsid
   return RegistryHive{};
 }
 
-// Temp file in the same folder, fsync, rename: a crash or a full disk leaves the old store or
-// the new one, never half a file.
+// Through a staged file beside the store: a crash or a full disk leaves the old store or the
+// new one, never half a file.
 bool SaveUserStore(const std::string& path, const RegistryHive& hive) {
   if (!MakePrivateFolders(FolderOf(path))) return false;
   const std::optional<std::string> target = StoreTarget(path);
   if (!target) return false;
   const std::string& storePath = *target;
-  const std::string folder = storePath.substr(0, storePath.rfind('/'));
-
-  std::string tempPath = storePath + ".XXXXXX";
-  const int fd = mkostemp(tempPath.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, FormatRegistryStore(hive)) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(tempPath.c_str(), storePath.c_str()) == 0;
-  if (!ok) {
-    unlink(tempPath.c_str());
-    return false;
-  }
-  // Make the rename itself durable; the data is safe either way, so a failure here is not one.
-  if (const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
-  return true;
+  const size_t slash = storePath.rfind('/');
+  StagedFile staged = StagedFile::Create(FolderOf(storePath), storePath.substr(slash + 1));
+  const std::string text = FormatRegistryStore(hive);
+  return staged.Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())) &&
+         staged.ReplaceTarget(storePath);
 }
 
 // The Wine prefix's system.reg, read as a stream that keeps the key looked up alone.
 std::optional<RegistryHiveKey> ReadMachineKey(const std::string& prefix, const AnsiString& path) {
+  if (prefix.empty()) return std::nullopt;
   const std::string direct = RegistryHive::Fold(path);
   // A Windows 95 program is 32-bit: in a 64-bit prefix its view of HKLM\Software is
   // Software\Wow6432Node, so that is where its installer wrote.

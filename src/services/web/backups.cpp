@@ -4,14 +4,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string_view>
 
 #include "services/backup_stamps.h"
 
-// The backups in the browser: the folder "backups" of the page's origin-private file system,
-// which only this site sees. Named and kept as on the other systems.
+// The backups in the browser: the folder "backups" of the page's origin-private file system
+// (Places::backupFolder), which only this site sees. Named and kept as on the other systems.
 
 namespace {
 
@@ -61,13 +62,11 @@ std::map<std::string, std::vector<uint8_t>>& CopiesMade() {
   return copies;
 }
 
-std::string_view NameInFolder(std::string_view path) {
-  return path.substr(std::min(path.size(), kFolder.size() + 1));
-}
-
-// The copies kept, newest first; their sizes only when `withSizes`.
-std::vector<Backup> KeptBackups(const std::optional<std::string>& fileName, bool withSizes) {
+// The copies kept in `folder`, newest first; their sizes only when `withSizes`.
+std::vector<Backup> KeptBackups(const std::string& folder,
+                                const std::optional<std::string>& fileName, bool withSizes) {
   std::vector<Backup> backups;
+  if (folder != kFolder) return backups;
   const Malloced listing(WebListBackupFiles(withSizes), &std::free);
   if (!listing) return backups;
   std::string_view rest(listing.get());
@@ -76,56 +75,73 @@ std::vector<Backup> KeptBackups(const std::optional<std::string>& fileName, bool
     rest.remove_prefix(std::min(rest.size(), line.size() + 1));
     const size_t tab = line.find('\t');
     const std::string_view name = line.substr(0, tab);
-    const size_t dot = name.rfind('.');
-    if (tab == std::string_view::npos || dot == std::string_view::npos || dot == 0 ||
-        name.starts_with(kPartPrefix)) {
-      continue;
-    }
-    Backup backup{std::string(kFolder) + "/" + std::string(name), std::string(name.substr(0, dot)),
-                  std::string(name.substr(dot + 1)),
-                  std::strtoull(std::string(line.substr(tab + 1)).c_str(), nullptr, 10)};
-    if (!ParseBackupStamp(backup.stamp) || (fileName && backup.fileName != *fileName)) continue;
-    backups.push_back(std::move(backup));
+    if (tab == std::string_view::npos || name.starts_with(kPartPrefix)) continue;
+    std::optional<std::pair<std::string, BackupStamp>> parsed = ParseBackupName(name);
+    if (!parsed || (fileName && parsed->first != *fileName)) continue;
+    backups.push_back({folder + "/" + std::string(name), std::string(name),
+                       std::move(parsed->first), std::move(parsed->second),
+                       std::strtoull(std::string(line.substr(tab + 1)).c_str(), nullptr, 10)});
   }
   std::sort(backups.begin(), backups.end(), NewerBackup);
   return backups;
 }
 
-}  // namespace
-
-std::string BackupFolder() { return std::string(kFolder); }
-
-std::vector<Backup> ListBackups(const std::optional<std::string>& fileName) {
-  return KeptBackups(fileName, true);
-}
-
-std::optional<std::vector<uint8_t>> ReadBackupCopy(const std::string& path, uint64_t maxSize) {
-  if (!path.starts_with(std::string(kFolder) + "/")) return std::nullopt;
+// The bytes of the copy called `name`, when it holds at most `maxSize` of them.
+std::optional<std::vector<uint8_t>> ReadCopy(const std::string& name, uint64_t maxSize) {
   uint8_t* raw = nullptr;
   double size = 0;
-  if (!WebReadBackupFile(std::string(NameInFolder(path)).c_str(), static_cast<double>(maxSize),
-                         &raw, &size)) {
+  if (!WebReadBackupFile(name.c_str(), static_cast<double>(maxSize), &raw, &size)) {
     return std::nullopt;
   }
   const Malloced owned(reinterpret_cast<char*>(raw), &std::free);
   return std::vector<uint8_t>(raw, raw + static_cast<size_t>(size));
 }
 
-bool MakeBackup(const std::string& fileName, std::span<const uint8_t> bytes) {
-  if (fileName.empty() || fileName.find('/') != std::string::npos) return false;
+}  // namespace
+
+std::vector<Backup> ListBackups(const std::string& folder,
+                                const std::optional<std::string>& fileName) {
+  return KeptBackups(folder, fileName, true);
+}
+
+BackupCopy ReadBackupCopy(const std::string& folder, const std::string& pathOrName,
+                          uint64_t maxSize) {
+  BackupCopy copy;
+  // A name in the folder, or the path ListBackups gives: nothing else, no way out of it.
+  std::string_view name = pathOrName;
+  if (name.starts_with(folder + "/")) name.remove_prefix(folder.size() + 1);
+  const std::optional<std::pair<std::string, BackupStamp>> parsed = ParseBackupName(name);
+  if (folder != kFolder || !parsed || name.find('/') != std::string_view::npos ||
+      name.starts_with(kPartPrefix)) {
+    return copy;
+  }
+  std::optional<std::vector<uint8_t>> bytes = ReadCopy(std::string(name), maxSize);
+  if (!bytes) return copy;
+  copy.status = BackupCopy::Status::Ok;
+  copy.fileName = parsed->first;
+  copy.bytes = *std::move(bytes);
+  return copy;
+}
+
+bool MakeBackup(const std::string& folder, const std::string& fileName,
+                std::span<const uint8_t> bytes) {
+  if (folder != kFolder || fileName.empty() || fileName == "." || fileName == ".." ||
+      fileName.find('/') != std::string::npos) {
+    return false;
+  }
   // This page is the only one that writes here (instance_lock.cpp), so what is listed now is
   // what there is until the copy below is made.
-  std::vector<Backup> kept = KeptBackups(fileName, false);
+  std::vector<Backup> kept = KeptBackups(folder, fileName, false);
   if (!kept.empty()) {
     const auto made = CopiesMade().find(kept.front().path);
     const std::optional<std::vector<uint8_t>> newest =
-        made != CopiesMade().end() ? made->second : ReadBackupCopy(kept.front().path, bytes.size());
+        made != CopiesMade().end() ? made->second : ReadCopy(kept.front().name, bytes.size());
     if (newest && std::equal(newest->begin(), newest->end(), bytes.begin(), bytes.end())) {
       return true;
     }
   }
-  const std::string now = BackupStampNow();
-  const std::string name = fileName + "." + BackupStamp(now, NextBackupNumber(kept, now));
+  const std::string name =
+      fileName + "." + NewBackupStamp(NextBackupSequence(kept), std::time(nullptr));
   if (!WebWriteBackupFile(name.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()))) {
     // A file the browser gave no way to write is only offered as a download: it is never
     // written over, so a page that can keep no copy (no private storage at all, as in some
@@ -133,10 +149,10 @@ bool MakeBackup(const std::string& fileName, std::span<const uint8_t> bytes) {
     return WebOnlyDownloaded(fileName.c_str()) != 0;
   }
   if (!kept.empty()) CopiesMade().erase(kept.front().path);
-  CopiesMade()[std::string(kFolder) + "/" + name].assign(bytes.begin(), bytes.end());
-  // With the new copy, the newest kBackupsKept - 1 of those listed stay.
+  CopiesMade()[folder + "/" + name].assign(bytes.begin(), bytes.end());
+  // With the new copy, which is the newest, the newest kBackupsKept - 1 of those listed stay.
   for (size_t i = kBackupsKept - 1; i < kept.size(); ++i) {
-    WebRemoveBackupFile(std::string(NameInFolder(kept[i].path)).c_str());
+    WebRemoveBackupFile(kept[i].name.c_str());
   }
   return true;
 }

@@ -129,7 +129,11 @@ FileContents FileHandle::ReadAll(uint32_t maxSize) {
   return contents;
 }
 
-bool FileHandle::ReplaceContents(std::span<const uint8_t> contents) {
-  if (fd_ < 0) return false;
-  return WebReplaceFile(fd_, contents.data(), static_cast<uint32_t>(contents.size())) == 1;
+// The page is the only editor of its origin (instance_lock.cpp); what another program does to
+// a picked file meanwhile the browser alone can tell, and it refuses the write then.
+ReplaceResult FileHandle::ReplaceContents(std::span<const uint8_t> contents) {
+  if (fd_ < 0) return ReplaceResult::Failed;
+  return WebReplaceFile(fd_, contents.data(), static_cast<uint32_t>(contents.size())) == 1
+             ? ReplaceResult::Replaced
+             : ReplaceResult::Failed;
 }

@@ -1,103 +1,148 @@
+#include "services/backups.h"
+
 #include <windows.h>
-// After windows.h, which these need.
-#include <knownfolders.h>
-#include <shlobj.h>
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
 #include <string>
 
 #include "services/backup_stamps.h"
-#include "services/backups.h"
 #include "services/folders.h"
-#include "services/windows/system_library.h"
+#include "services/staged_file.h"
+#include "services/windows/file_io.h"
 #include "services/windows/windows_text.h"
 
-// The backups on Windows: %LOCALAPPDATA%\tolvane95-edit\backups, the folder Windows gives each
-// user for a program's own data that does not roam.
+// The backups on Windows, in the folder Places names (%LOCALAPPDATA%\tolvane95-edit\backups).
+// File names are compared as Windows compares them, without regard to case.
 
 namespace {
 
-bool IsAbsolute(std::wstring_view path) {
-  return (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) ||
-         path.starts_with(L"\\\\");
-}
-
-std::wstring LocalAppData() {
-  // The variable first, so that tests and portable setups can point it elsewhere.
-  wchar_t buffer[32768];
-  const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, 32768);
-  if (length > 0 && length < 32768 && IsAbsolute(std::wstring_view(buffer, length))) {
-    return std::wstring(buffer, length);
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
-  // shell32 and ole32 are loaded only here, not at every start.
-  static const auto knownFolder =
-      SystemFunction<decltype(SHGetKnownFolderPath)>(L"shell32.dll", "SHGetKnownFolderPath");
-  static const auto taskMemFree =
-      SystemFunction<decltype(CoTaskMemFree)>(L"ole32.dll", "CoTaskMemFree");
-  if (knownFolder == nullptr || taskMemFree == nullptr) return {};
-  wchar_t* known = nullptr;
-  std::wstring folder;
-  if (SUCCEEDED(knownFolder(FOLDERID_LocalAppData, 0, nullptr, &known))) folder = known;
-  taskMemFree(known);
-  return folder;
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE Get() const { return handle_; }
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+bool SameName(const std::string& a, const std::string& b) {
+  const std::optional<std::wstring> wideA = Utf8ToWide(a), wideB = Utf8ToWide(b);
+  return wideA && wideB &&
+         CompareStringOrdinal(wideA->c_str(), static_cast<int>(wideA->size()), wideB->c_str(),
+                              static_cast<int>(wideB->size()), TRUE) == CSTR_EQUAL;
 }
 
-HANDLE OpenToRead(const std::string& path) {
-  const std::optional<std::wstring> wide = Utf8ToWide(path);
-  if (!wide) return INVALID_HANDLE_VALUE;
-  return CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+// A name a copy can be made under: one component of a path.
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("\\/:\0", 4)) == std::string::npos;
 }
 
-// The whole file, when it is a plain file on a disk of at most `maxSize` bytes.
-std::optional<std::vector<uint8_t>> ReadWhole(HANDLE handle, uint64_t maxSize) {
+// Opens the entry itself, never what a link or junction there leads to.
+HANDLE OpenEntry(const std::wstring& path, DWORD access, DWORD flags = 0) {
+  return CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr);
+}
+
+// An open plain file on a disk: no folder, no link, no device.
+bool IsPlainFile(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// The whole file from its start, read until its end, at most `maxSize` bytes.
+BackupCopy::Status ReadToEnd(HANDLE handle, uint64_t maxSize, std::vector<uint8_t>& bytes) {
   LARGE_INTEGER size{};
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) || size.QuadPart < 0 ||
-      static_cast<uint64_t>(size.QuadPart) > maxSize) {
-    return std::nullopt;
+  if (!GetFileSizeEx(handle, &size) || size.QuadPart < 0) return BackupCopy::Status::Unreadable;
+  if (static_cast<uint64_t>(size.QuadPart) > maxSize) return BackupCopy::Status::TooLarge;
+  try {
+    bytes.resize(static_cast<size_t>(size.QuadPart) + 1);  // one more shows where it ends
+    size_t at = 0;
+    for (;;) {
+      if (at == bytes.size()) {
+        if (bytes.size() > maxSize) return BackupCopy::Status::TooLarge;
+        bytes.resize(std::min<uint64_t>(bytes.size() * 2, maxSize + 1));
+      }
+      OVERLAPPED position = At(at);
+      DWORD got = 0;
+      const size_t left = bytes.size() - at;
+      const DWORD ask = left < (1u << 20) ? static_cast<DWORD>(left) : (1u << 20);
+      if (!ReadFile(handle, bytes.data() + at, ask, &got, &position)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) break;
+        return BackupCopy::Status::Unreadable;
+      }
+      if (got == 0) break;
+      at += got;
+    }
+    bytes.resize(at);
+  } catch (const std::bad_alloc&) {
+    return BackupCopy::Status::Unreadable;
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(size.QuadPart));
-  size_t at = 0;
-  while (at < bytes.size()) {
-    DWORD got = 0;
-    const size_t left = bytes.size() - at;
-    const DWORD ask = left < (1u << 20) ? static_cast<DWORD>(left) : (1u << 20);
-    if (!ReadFile(handle, bytes.data() + at, ask, &got, nullptr) || got == 0) return std::nullopt;
-    at += got;
-  }
-  return bytes;
+  return BackupCopy::Status::Ok;
 }
 
 bool SameBytes(const std::string& path, std::span<const uint8_t> bytes) {
-  const HANDLE handle = OpenToRead(path);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  const std::optional<std::vector<uint8_t>> kept = ReadWhole(handle, bytes.size());
-  CloseHandle(handle);
-  return kept && std::equal(kept->begin(), kept->end(), bytes.begin(), bytes.end());
+  const std::optional<std::wstring> wide = Utf8ToWide(path);
+  if (!wide) return false;
+  const Handle file(OpenEntry(*wide, GENERIC_READ));
+  std::vector<uint8_t> kept;
+  return file.IsOpen() && IsPlainFile(file.Get()) &&
+         ReadToEnd(file.Get(), bytes.size(), kept) == BackupCopy::Status::Ok &&
+         std::equal(kept.begin(), kept.end(), bytes.begin(), bytes.end());
 }
 
-bool WriteAll(HANDLE handle, std::span<const uint8_t> bytes) {
-  while (!bytes.empty()) {
-    DWORD put = 0;
-    const DWORD ask = bytes.size() < (1u << 20) ? static_cast<DWORD>(bytes.size()) : (1u << 20);
-    if (!WriteFile(handle, bytes.data(), ask, &put, nullptr) || put == 0) return false;
-    bytes = bytes.subspan(put);
+// Runs of MakeBackup in several processes take turns, so that two of them cannot both find no
+// copy of the same bytes and make one each. A run that waited in vain goes on all the same: the
+// worst it can do then is keep a copy twice.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : file_(CreateFileW(Utf8ToWide(folder + "\\.lock").value_or(L"").c_str(),
+                          GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr)) {
+    if (!file_.IsOpen()) return;
+    for (int waited = 0; waited < 1000; ++waited) {  // ten seconds
+      OVERLAPPED whole{};
+      if (LockFileEx(file_.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                     &whole)) {
+        return;  // closing the file lets the lock go
+      }
+      if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) return;
+      Sleep(10);
+    }
   }
-  return true;
+
+ private:
+  Handle file_;
+};
+
+// The folder that `path` names, opened as itself.
+std::optional<BY_HANDLE_FILE_INFORMATION> FolderIdentity(const std::wstring& path) {
+  const Handle folder(CreateFileW(path.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!folder.IsOpen() || !GetFileInformationByHandle(folder.Get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return std::nullopt;
+  }
+  return info;
 }
 
 }  // namespace
 
-std::string BackupFolder() {
-  const std::wstring base = LocalAppData();
-  if (base.empty()) return {};
-  return WideToUtf8(base) + "\\tolvane95-edit\\backups";
-}
-
-std::vector<Backup> ListBackups(const std::optional<std::string>& fileName) {
+std::vector<Backup> ListBackups(const std::string& folder,
+                                const std::optional<std::string>& fileName) {
   std::vector<Backup> backups;
-  const std::string folder = BackupFolder();
   const std::optional<std::wstring> pattern = Utf8ToWide(folder + "\\*");
   if (folder.empty() || !pattern) return backups;
   WIN32_FIND_DATAW entry{};
@@ -109,71 +154,94 @@ std::vector<Backup> ListBackups(const std::optional<std::string>& fileName) {
       continue;
     }
     const std::string name = WideToUtf8(entry.cFileName);
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) continue;  // also our own hidden temporary files
-    Backup backup{folder + "\\" + name, name.substr(0, dot), name.substr(dot + 1),
-                  static_cast<uint64_t>(entry.nFileSizeHigh) << 32 | entry.nFileSizeLow};
-    if (!ParseBackupStamp(backup.stamp) || (fileName && backup.fileName != *fileName)) continue;
-    backups.push_back(std::move(backup));
+    std::optional<std::pair<std::string, BackupStamp>> parsed = ParseBackupName(name);
+    if (!parsed || (fileName && !SameName(parsed->first, *fileName))) continue;
+    backups.push_back({folder + "\\" + name, name, std::move(parsed->first),
+                       std::move(parsed->second),
+                       static_cast<uint64_t>(entry.nFileSizeHigh) << 32 | entry.nFileSizeLow});
   } while (FindNextFileW(find, &entry));
   FindClose(find);
   std::sort(backups.begin(), backups.end(), NewerBackup);
   return backups;
 }
 
-bool MakeBackup(const std::string& fileName, std::span<const uint8_t> bytes) {
-  const std::string folder = BackupFolder();
-  if (folder.empty() || fileName.empty() ||
-      fileName.find_first_of(std::string_view("\\/:\0", 4)) != std::string::npos ||
-      !MakePrivateFolders(folder)) {
-    return false;
-  }
-  std::vector<Backup> kept = ListBackups(fileName);
+bool MakeBackup(const std::string& folder, const std::string& fileName,
+                std::span<const uint8_t> bytes) {
+  if (folder.empty() || !IsPlainName(fileName) || !MakePrivateFolders(folder)) return false;
+  const FolderLock lock(folder);
+  const std::vector<Backup> kept = ListBackups(folder, fileName);
   if (!kept.empty() && SameBytes(kept.front().path, bytes)) return true;
 
   // Written whole under a hidden name first, so that no half copy ever looks like a backup.
-  std::wstring tempPath;
-  HANDLE temp = INVALID_HANDLE_VALUE;
-  for (unsigned tries = 0; tries < 100 && temp == INVALID_HANDLE_VALUE; ++tries) {
-    tempPath = *Utf8ToWide(folder + "\\.backup-" + std::to_string(GetCurrentProcessId()) + "-" +
-                           std::to_string(GetTickCount64() + tries));
-    temp = CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (temp == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  StagedFile staged = StagedFile::Create(folder, fileName);
+  if (!staged.Write(bytes)) return false;
+  const std::time_t now = std::time(nullptr);
+  uint64_t sequence = NextBackupSequence(kept);
+  std::string path;
+  for (int tries = 0;; ++tries, ++sequence) {
+    path = folder + "\\" + fileName + "." + NewBackupStamp(sequence, now);
+    if (staged.PublishAs(path)) break;
+    if (staged.Error() != EEXIST || tries >= 1000) return false;
   }
-  if (temp == INVALID_HANDLE_VALUE) return false;
-  bool ok = WriteAll(temp, bytes) && FlushFileBuffers(temp);
-  ok = CloseHandle(temp) && ok;
-  const std::string now = BackupStampNow();
-  unsigned long number = NextBackupNumber(kept, now);
-  // A rename without MOVEFILE_REPLACE_EXISTING never replaces a copy another run made meanwhile.
-  for (unsigned tries = 0; ok; ++tries, ++number) {
-    const std::string stamp = BackupStamp(now, number);
-    const std::optional<std::wstring> path = Utf8ToWide(folder + "\\" + fileName + "." + stamp);
-    if (!path) {
-      ok = false;
-      break;
-    }
-    if (MoveFileExW(tempPath.c_str(), path->c_str(), MOVEFILE_WRITE_THROUGH)) break;
-    const DWORD error = GetLastError();
-    if ((error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) || tries > 1000) ok = false;
-  }
-  DeleteFileW(tempPath.c_str());
-  if (!ok) return false;
 
-  kept = ListBackups(fileName);
-  for (size_t i = kBackupsKept; i < kept.size(); ++i) {
-    if (const std::optional<std::wstring> path = Utf8ToWide(kept[i].path)) {
-      DeleteFileW(path->c_str());
+  const std::vector<Backup> all = ListBackups(folder, fileName);
+  size_t keeping = 0;
+  for (const Backup& backup : all) {
+    if (backup.path == path || keeping < kBackupsKept - 1) {
+      if (backup.path != path) ++keeping;
+      continue;
+    }
+    if (const std::optional<std::wstring> wide = Utf8ToWide(backup.path)) {
+      DeleteFileW(wide->c_str());
     }
   }
   return true;
 }
 
-std::optional<std::vector<uint8_t>> ReadBackupCopy(const std::string& path, uint64_t maxSize) {
-  const HANDLE handle = OpenToRead(path);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::optional<std::vector<uint8_t>> bytes = ReadWhole(handle, maxSize);
-  CloseHandle(handle);
-  return bytes;
+BackupCopy ReadBackupCopy(const std::string& folder, const std::string& pathOrName,
+                          uint64_t maxSize) {
+  BackupCopy copy;
+  const std::optional<std::wstring> wideFolder = Utf8ToWide(folder);
+  const std::optional<std::wstring> given = Utf8ToWide(pathOrName);
+  if (folder.empty() || !wideFolder || !given) return copy;
+  // No way out of the folder or back into it: the path must name it plainly.
+  for (size_t at = 0; at <= given->size();) {
+    const size_t end = std::min(given->find_first_of(L"\\/", at), given->size());
+    if (given->compare(at, end - at, L"..") == 0) return copy;
+    at = end + 1;
+  }
+  std::wstring name = *given;
+  if (const size_t separator = given->find_last_of(L"\\/:"); separator != std::wstring::npos) {
+    // A path must lead into this very folder, by whatever way.
+    const std::wstring givenFolder = given->substr(0, separator + ((*given)[separator] == L':'));
+    const std::optional<BY_HANDLE_FILE_INFORMATION> a = FolderIdentity(givenFolder);
+    const std::optional<BY_HANDLE_FILE_INFORMATION> b = FolderIdentity(*wideFolder);
+    if (!a || !b || a->dwVolumeSerialNumber != b->dwVolumeSerialNumber ||
+        a->nFileIndexHigh != b->nFileIndexHigh || a->nFileIndexLow != b->nFileIndexLow) {
+      return copy;
+    }
+    name = given->substr(separator + 1);
+  }
+  const std::optional<std::pair<std::string, BackupStamp>> parsed =
+      ParseBackupName(WideToUtf8(name));
+  if (!parsed) return copy;
+  const std::wstring path = *wideFolder + L"\\" + name;
+  const Handle file(OpenEntry(path, GENERIC_READ));
+  if (!file.IsOpen()) {
+    // Missing, a folder or a link is no copy; a copy that is there and cannot be read is one.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
+      copy.status = BackupCopy::Status::Unreadable;
+    }
+    return copy;
+  }
+  if (!IsPlainFile(file.Get())) return copy;
+  copy.status = ReadToEnd(file.Get(), maxSize, copy.bytes);
+  if (copy.status != BackupCopy::Status::Ok) {
+    copy.bytes.clear();
+    return copy;
+  }
+  copy.fileName = parsed->first;
+  return copy;
 }

@@ -1,12 +1,15 @@
+#include "services/files.h"
+
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <new>
-#include <random>
 #include <string>
 #include <utility>
 
-#include "services/files.h"
+#include "services/staged_file.h"
+#include "services/windows/file_io.h"
 #include "services/windows/windows_text.h"
 
 // The file service on Windows: CreateFileW with the sharing of the old program (reading and
@@ -16,45 +19,6 @@
 namespace {
 
 HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
-
-int ErrnoOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      return EACCES;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return EBUSY;
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_DIRECTORY:
-      return EINVAL;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    default:
-      return EIO;
-  }
-}
-
-bool IsDiskFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
-
-// A rename over the file was refused because another program has it open.
-bool IsInUse(DWORD error) {
-  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
-         error == ERROR_LOCK_VIOLATION;
-}
 
 HANDLE OpenForEditing(const std::wstring& path, bool writeThrough) {
   return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -128,13 +92,6 @@ std::optional<uint64_t> SizeOf(HANDLE handle) {
   return static_cast<uint64_t>(size.QuadPart);
 }
 
-OVERLAPPED At(uint64_t offset) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  return at;
-}
-
 // Positioned reads and writes move the file pointer of a synchronous handle; the handle's own
 // position must stay where Read and Write left it.
 class KeepPosition {
@@ -151,54 +108,45 @@ class KeepPosition {
   LARGE_INTEGER position_{};
 };
 
-constexpr DWORD kChunk = 1 << 20;
-
-// Reads exactly `count` bytes at `offset`; false on an error or an early end of the file.
-bool ReadAllAt(HANDLE handle, uint8_t* data, size_t count, uint64_t offset) {
-  while (count > 0) {
-    OVERLAPPED at = At(offset);
-    DWORD got = 0;
-    const DWORD ask = count < kChunk ? static_cast<DWORD>(count) : kChunk;
-    if (!ReadFile(handle, data, ask, &got, &at) || got == 0) return false;
-    data += got;
-    count -= got;
-    offset += got;
-  }
-  return true;
-}
-
-// A short write is retried; one that makes no progress is a full disk.
-bool WriteAllAt(HANDLE handle, const uint8_t* data, size_t count, uint64_t offset) {
-  while (count > 0) {
-    OVERLAPPED at = At(offset);
-    DWORD put = 0;
-    const DWORD ask = count < kChunk ? static_cast<DWORD>(count) : kChunk;
-    if (!WriteFile(handle, data, ask, &put, &at)) return false;
-    if (put == 0) {
-      SetLastError(ERROR_DISK_FULL);
-      return false;
-    }
-    data += put;
-    count -= put;
-    offset += put;
-  }
-  return true;
-}
-
 bool Resize(HANDLE handle, uint64_t size) {
   LARGE_INTEGER to{};
   to.QuadPart = static_cast<LONGLONG>(size);
   return SetFilePointerEx(handle, to, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
 }
 
-// A hidden temporary name beside `target`: ".Flag01.tolvane-1a2b3c4d".
-std::wstring TemporaryName(const std::wstring& target) {
-  static thread_local std::mt19937 random{std::random_device{}()};
-  const size_t slash = target.rfind(L'\\');
-  wchar_t suffix[16];
-  swprintf(suffix, 16, L"%08lx", static_cast<unsigned long>(random()));
-  return target.substr(0, slash + 1) + L"." + target.substr(slash + 1) + L".tolvane-" + suffix;
-}
+// The editor's processes take turns to check and replace a file, so that none of them replaces
+// what another just wrote: a named mutex per file, named after its path as Windows compares it.
+// The file's own handle cannot carry the lock, as Windows renames no file while it is open.
+class WriteLock {
+ public:
+  explicit WriteLock(const std::wstring& path) {
+    std::wstring folded = path;
+    CharUpperBuffW(folded.data(), static_cast<DWORD>(folded.size()));
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const wchar_t c : folded) hash = (hash ^ static_cast<uint16_t>(c)) * 1099511628211ull;
+    wchar_t name[64];
+    swprintf(name, 64, L"Local\\tolvane95-edit-write-%016llx",
+             static_cast<unsigned long long>(hash));
+    mutex_ = CreateMutexW(nullptr, FALSE, name);
+    if (mutex_ == nullptr) return;
+    // A holder that died lets it go as abandoned; that is the lock all the same.
+    const DWORD waited = WaitForSingleObject(mutex_, 10'000);
+    held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+  }
+  ~WriteLock() {
+    if (held_) ReleaseMutex(mutex_);
+    if (mutex_ != nullptr) CloseHandle(mutex_);
+  }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+
+  // Held, or no mutex could be made to hold; false when another process kept it.
+  bool Held() const { return held_ || mutex_ == nullptr; }
+
+ private:
+  HANDLE mutex_ = nullptr;
+  bool held_ = false;
+};
 
 }  // namespace
 
@@ -265,6 +213,7 @@ bool FileHandle::Read(void* buffer, uint32_t count, uint32_t& bytesRead) {
 bool FileHandle::Write(const void* data, uint32_t count, uint32_t& bytesWritten) {
   bytesWritten = 0;
   if (fd_ == -1) return false;
+  known_.reset();
   const auto* in = static_cast<const uint8_t*>(data);
   while (bytesWritten < count) {
     DWORD put = 0;
@@ -287,6 +236,7 @@ void FileHandle::Close() {
   fd_ = -1;
   error_ = 0;
   realPath_.clear();
+  known_.reset();
 }
 
 FileContents FileHandle::ReadAll(uint32_t maxSize) {
@@ -318,52 +268,77 @@ FileContents FileHandle::ReadAll(uint32_t maxSize) {
     contents.bytes.clear();
     return contents;
   }
+  try {
+    known_ = contents.bytes;
+  } catch (const std::bad_alloc&) {
+    contents.bytes.clear();
+    return contents;
+  }
   contents.status = FileContents::Status::Ok;
   return contents;
 }
 
-bool FileHandle::ReplaceContents(std::span<const uint8_t> contents) {
-  if (fd_ == -1) return false;
+bool FileHandle::Unchanged() const {
   const std::optional<std::wstring> realPath = Utf8ToWide(realPath_);
-  // The path must still name the file that was opened: one another program put in its place
-  // since is theirs.
   if (!realPath || !StillNames(*realPath, AsHandle(fd_))) return false;
-  bool tryInPlace = false;
-  if (ReplaceThroughTemporary(contents, tryInPlace)) return true;
-  return tryInPlace && ReplaceInPlace(contents);
+  if (!known_) return true;
+  // Another program may have written the file where it is (the game does).
+  const HANDLE handle = AsHandle(fd_);
+  const std::optional<uint64_t> size = SizeOf(handle);
+  if (!size || *size != known_->size()) return false;
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.resize(known_->size());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const KeepPosition keep(handle);
+  return ReadAllAt(handle, bytes.data(), bytes.size(), 0) && bytes == *known_;
 }
 
-bool FileHandle::ReplaceThroughTemporary(std::span<const uint8_t> contents, bool& tryInPlace) {
-  tryInPlace = false;
+ReplaceResult FileHandle::ReplaceContents(std::span<const uint8_t> contents) {
+  if (fd_ == -1) return ReplaceResult::Failed;
+  const std::optional<std::wstring> realPath = Utf8ToWide(realPath_);
+  if (!realPath) return ReplaceResult::Failed;
+  std::vector<uint8_t> written;
+  try {
+    written.assign(contents.begin(), contents.end());
+  } catch (const std::bad_alloc&) {
+    return ReplaceResult::Failed;
+  }
+  const WriteLock lock(*realPath);
+  if (!lock.Held()) return ReplaceResult::Failed;
+  // The path must still name the file that was opened, as it was read: one another program put
+  // in its place or wrote since is theirs.
+  if (!Unchanged()) return ReplaceResult::ChangedMeanwhile;
+  Attempt attempt = ReplaceThroughTemporary(contents);
+  if (attempt == Attempt::InPlace) {
+    attempt = ReplaceInPlace(contents) ? Attempt::Done : Attempt::Failed;
+  }
+  switch (attempt) {
+    case Attempt::Done:
+      known_ = std::move(written);
+      return ReplaceResult::Replaced;
+    case Attempt::ChangedMeanwhile:
+      return ReplaceResult::ChangedMeanwhile;
+    default:
+      return ReplaceResult::Failed;
+  }
+}
+
+FileHandle::Attempt FileHandle::ReplaceThroughTemporary(std::span<const uint8_t> contents) {
   const std::wstring target = *Utf8ToWide(realPath_);
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(AsHandle(fd_), &info)) return false;
+  if (!GetFileInformationByHandle(AsHandle(fd_), &info)) return Attempt::Failed;
   // A rename would part the names of a hard-linked file: the others would keep the old bytes.
-  if (info.nNumberOfLinks != 1) {
-    tryInPlace = true;
-    return false;
-  }
-  std::wstring tempPath;
-  HANDLE temp = INVALID_HANDLE_VALUE;
-  for (int tries = 0; tries < 100 && temp == INVALID_HANDLE_VALUE; ++tries) {
-    tempPath = TemporaryName(target);
-    temp = CreateFileW(tempPath.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                       CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (temp == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-  }
-  if (temp == INVALID_HANDLE_VALUE) {
-    tryInPlace = true;  // the folder takes no new file
-    return false;
-  }
-  const auto discard = [&] {
-    CloseHandle(temp);
-    DeleteFileW(tempPath.c_str());
-    return false;
-  };
-  if (!WriteAllAt(temp, contents.data(), contents.size(), 0) || !FlushFileBuffers(temp)) {
+  if (info.nNumberOfLinks != 1) return Attempt::InPlace;
+  const size_t slash = realPath_.rfind('\\');
+  StagedFile staged = StagedFile::Create(realPath_.substr(0, slash), realPath_.substr(slash + 1));
+  if (!staged.IsOpen()) return Attempt::InPlace;  // the folder takes no new file
+  const HANDLE temp = reinterpret_cast<HANDLE>(staged.Handle());
+  if (!staged.Write(contents)) {
     // A disk too full for a second copy may still take the new bytes where the old ones are.
-    tryInPlace = IsDiskFull(GetLastError());
-    return discard();
+    return staged.Error() == ENOSPC ? Attempt::InPlace : Attempt::Failed;
   }
   // The replacement looks like the file it replaces: its attributes and when it was made.
   FILE_BASIC_INFO basic{};
@@ -373,32 +348,28 @@ bool FileHandle::ReplaceThroughTemporary(std::span<const uint8_t> contents, bool
                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   const DWORD attributes = info.dwFileAttributes & kSettable;
   basic.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
-  if (!SetFileInformationByHandle(temp, FileBasicInfo, &basic, sizeof basic)) return discard();
-  CloseHandle(temp);
-
-  // Windows renames nothing over a file that is open, this handle's own file included.
-  if (!StillNames(target, AsHandle(fd_))) {
-    DeleteFileW(tempPath.c_str());
-    return false;
+  if (!SetFileInformationByHandle(temp, FileBasicInfo, &basic, sizeof basic)) {
+    return Attempt::Failed;
   }
+
+  // Windows renames nothing over a file that is open, this handle's own file included. The
+  // other editors wait on the lock; a last look catches any other program.
+  if (!StillNames(target, AsHandle(fd_))) return Attempt::ChangedMeanwhile;
   CloseHandle(AsHandle(fd_));
   fd_ = -1;
   // A rename, not ReplaceFileW: that would also carry over an access list set on the file alone,
   // but where it fails (Wine's, when another program holds the file) it leaves a temporary file
   // of its own behind in the game's folder.
-  const bool replaced = MoveFileExW(tempPath.c_str(), target.c_str(),
-                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  const DWORD error = replaced ? ERROR_SUCCESS : GetLastError();
+  const bool replaced = staged.ReplaceTarget(realPath_);
   const HANDLE reopened = OpenForEditing(target, writeThrough_);
   fd_ = reopened == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<intptr_t>(reopened);
   if (replaced) {
     if (fd_ != -1) FlushFileBuffers(AsHandle(fd_));  // the rename's own record
-    return true;
+    return Attempt::Done;
   }
-  DeleteFileW(tempPath.c_str());
   // Another program holding the file open (the game) stops a rename but not a write.
-  tryInPlace = IsInUse(error) && fd_ != -1;
-  return false;
+  const bool inUse = staged.Error() == EBUSY || staged.Error() == EACCES;
+  return inUse && fd_ != -1 ? Attempt::InPlace : Attempt::Failed;
 }
 
 bool FileHandle::ReplaceInPlace(std::span<const uint8_t> contents) {
@@ -419,14 +390,16 @@ bool FileHandle::ReplaceInPlace(std::span<const uint8_t> contents) {
     Resize(handle, old.size());
     return false;
   }
-  if (WriteAllAt(handle, contents.data(), contents.size(), 0) &&
+  if (WriteAllAt(handle, contents, 0) &&
       (contents.size() >= old.size() || Resize(handle, contents.size())) &&
       (!writeThrough_ || FlushFileBuffers(handle))) {
     return true;
   }
   // Put the old bytes back; they fit where they were.
-  if (WriteAllAt(handle, old.data(), old.size(), 0) && Resize(handle, old.size())) {
+  if (WriteAllAt(handle, old, 0) && Resize(handle, old.size())) {
     FlushFileBuffers(handle);
+  } else {
+    known_.reset();  // what it holds now is anybody's guess
   }
   return false;
 }

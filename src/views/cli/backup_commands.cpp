@@ -1,4 +1,3 @@
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -6,6 +5,7 @@
 
 #include "form/messages.h"
 #include "savefile/backup.h"
+#include "services/backup_stamps.h"
 #include "services/backups.h"
 #include "services/cp932.h"
 #include "services/paths.h"
@@ -13,20 +13,8 @@
 #include "views/cli/commands.h"
 #include "views/cli/line_text.h"
 
-namespace {
-
-// "20261213-153000-2" as "2026-12-13 15:30:00 (2)".
-std::string ReadableStamp(const std::string& stamp) {
-  std::string text = stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2) +
-                     " " + stamp.substr(9, 2) + ":" + stamp.substr(11, 2) + ":" +
-                     stamp.substr(13, 2);
-  if (stamp.size() > 15) text += " (" + stamp.substr(16) + ")";
-  return text;
-}
-
-}  // namespace
-
-int BackupsCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+int BackupsCommand(const Arguments& arguments, const Places& places, std::ostream& out,
+                   std::ostream& err) {
   if (arguments.json || arguments.output) return UsageError(err, "backups takes no options");
   if (arguments.positional.size() > 1) return UsageError(err, "backups takes at most one FILE");
   std::optional<std::string> name;
@@ -34,44 +22,54 @@ int BackupsCommand(const Arguments& arguments, std::ostream& out, std::ostream& 
     name = PathUtf8(Utf8Path(arguments.positional[0]).filename());
     if (name->empty()) return UsageError(err, "backups needs a file, not a folder");
   }
-  const std::vector<Backup> backups = ListBackups(name);
+  const std::vector<Backup> backups = ListBackups(places.backupFolder, name);
   if (backups.empty()) {
     out << "no backups" << (name ? " of " + LineText(*name) : std::string()) << " in "
-        << LineText(BackupFolder()) << '\n';
+        << LineText(places.backupFolder) << '\n';
   }
   for (const Backup& backup : backups) {
-    out << ReadableStamp(backup.stamp) << "  " << backup.size << " bytes  " << LineText(backup.path)
-        << '\n';
+    out << BackupTimeText(backup.stamp) << "  " << backup.size << " bytes  "
+        << LineText(backup.path) << '\n';
   }
   return kExitOk;
 }
 
-int RestoreCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+int RestoreCommand(const Arguments& arguments, const Places& places, std::ostream& out,
+                   std::ostream& err) {
   if (arguments.json || arguments.output) return UsageError(err, "restore takes no options");
   if (arguments.positional.size() != 2) return UsageError(err, "restore needs a BACKUP and a FILE");
-  // A backup named as `backups` lists it, or only by its name in the folder of backups.
-  std::string backup = arguments.positional[0];
-  if (backup.find_first_of(kPathSeparators) == std::string::npos &&
-      !std::filesystem::exists(Utf8Path(backup))) {
-    backup = BackupFolder() + kPathSeparator + backup;
-  }
+  const std::string& backup = arguments.positional[0];
   const std::string& file = arguments.positional[1];
-  switch (RestoreBackup(backup, DialogPath(file))) {
+  const std::string about = kProgramName + std::string(": ") + LineText(backup) + ": ";
+  switch (RestoreBackup(places.backupFolder, backup, DialogPath(file))) {
     case RestoreOutcome::Restored:
       out << "restored " << LineText(Cp932ToUtf8(DialogPath(file))) << " from " << LineText(backup)
           << '\n';
       return kExitOk;
+    case RestoreOutcome::NotABackup:
+      err << about << "no backup that can be read: backups are the plain files in "
+          << LineText(places.backupFolder) << '\n';
+      return kExitRefused;
     case RestoreOutcome::BackupUnreadable:
-      err << kProgramName << ": " << LineText(backup) << ": no backup that can be read\n";
+      err << about << "no backup that can be read\n";
       return kExitRefused;
     case RestoreOutcome::CannotOpen:
       err << kCannotOpen << '\n';
+      return kExitRefused;
+    case RestoreOutcome::NotASave:
+      err << kNotSaveFile << '\n' << about << "a copy of the flag file, not of a save\n";
+      return kExitRefused;
+    case RestoreOutcome::NotTheFlagFile:
+      err << kNotFlagFile << '\n' << about << "not a copy of the flag file\n";
       return kExitRefused;
     case RestoreOutcome::CannotBackUp:
       err << kCannotBackUp << '\n';
       return kExitRefused;
     case RestoreOutcome::CannotWrite:
       err << kCannotWrite << '\n';
+      return kExitRefused;
+    case RestoreOutcome::ChangedMeanwhile:
+      err << kChangedMeanwhile << '\n';
       return kExitRefused;
   }
   return kExitRefused;

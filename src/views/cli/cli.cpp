@@ -1,6 +1,7 @@
 #include "views/cli/cli.h"
 
 #include <exception>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -17,7 +18,8 @@ bool AsksForHelp(const std::string& command) {
   return command == "--help" || command == "-h" || command == "help";
 }
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Run(const std::vector<std::string>& args, const Places& places, std::ostream& out,
+        std::ostream& err) {
   if (args.empty()) return UsageError(err, "no command given");
   int exitCode = kExitOk;
   const std::optional<Arguments> arguments = ParseArguments(args, 1, err, exitCode);
@@ -34,28 +36,34 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   };
 
   if (AsksForHelp(args[0]) || arguments->help) {
-    EditorSession session(err);
+    EditorSession session(places, err);
     PrintHelp(out, EditorFields(session.Form()));
     return finish(kExitOk, true, "no file was changed");
   }
   const Command* command = FindCommand(args[0]);
   if (!command) return UsageError(err, "unknown command " + args[0]);
-  const int code = command->run(*arguments, out, err);
+  const int code = command->run(*arguments, places, out, err);
   const bool done = code == kExitOk || (command->diffExitCodes && code == kExitFieldsDiffer);
   return finish(code, done, command->whenOutputFails);
 }
 
 }  // namespace
 
-int RunSaveCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunSaveCli(const std::vector<std::string>& args, const Places& places, std::ostream& out,
+               std::ostream& err) {
   try {
-    const int code = Run(args, out, err);
+    const int code = Run(args, places, out, err);
     out.flush();
     err.flush();
     return code;
   } catch (const std::exception& e) {
-    // Only a fault of the program itself gets here; the window's handlers report their own.
-    err << kProgramName << ": " << LineText(e.what()) << '\n';
+    // Only a fault of the program itself gets here, and its text (a library's words, paths in
+    // the system's spelling) tells a user nothing; running out of memory is the one worth naming.
+    err << kProgramName << ": "
+        << (dynamic_cast<const std::bad_alloc*>(&e) != nullptr
+                ? "not enough memory"
+                : "the command stopped on an unexpected error")
+        << '\n';
     err.flush();
     // For diff, 1 would read as "the saves differ".
     const Command* command = args.empty() ? nullptr : FindCommand(args[0]);

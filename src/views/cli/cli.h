@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "services/places.h"
+
 // Exit codes.
 constexpr int kExitOk = 0;
 constexpr int kExitRefused = 1;   // the editor said no: one of its error boxes was shown
@@ -24,5 +26,7 @@ constexpr int kExitDiffTrouble = 2;
 // the editor's message boxes and the command line's own complaints to `err`, all in UTF-8.
 // Flushes both streams before it returns; when the command did its work but either stream
 // failed, the answer is kExitOutput.
-// Builds its own application object and form; several may run side by side.
-int RunSaveCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Builds its own application object and form; several may run side by side. Of `places` only
+// the folder of backups is used.
+int RunSaveCli(const std::vector<std::string>& args, const Places& places, std::ostream& out,
+               std::ostream& err);

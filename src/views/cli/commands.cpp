@@ -26,7 +26,8 @@ constexpr std::array kCommands = {
             "2, 5, 0 into the window's money box corrects each keystroke on its own."},
     Command{"flags", "FILE on|off", FlagsCommand, "the flag file was rewritten all the same",
             "Music & CG: 'on' opens the music room and every character's pictures,\n"
-            "'off' closes them again, by rewriting the flag file FILE (Flag08) in place."},
+            "'off' closes them again, by rewriting the flag file FILE (Flag08), all or\n"
+            "nothing."},
     Command{"diff", "OLD NEW [--json]", DiffCommand, kNothingChanged,
             "Open OLD and NEW (File > Open each) and print every value the window shows\n"
             "that differs, as set does (field: old -> new), with the values as the\n"
@@ -44,12 +45,16 @@ constexpr std::array kCommands = {
             "window's Save As and Music & CG) changed, newest first, or only those of\n"
             "FILE's name: the time, the size and the copy's path. Before a file is\n"
             "changed its current bytes are copied to $XDG_STATE_HOME/tolvane95-edit/\n"
-            "backups (default ~/.local/state); the newest 20 per file name are kept.\n"
-            "When no copy can be made nothing is changed (\"バックアップを作成できません\")."},
+            "backups (default ~/.local/state; on Windows %LOCALAPPDATA%\\tolvane95-edit\\\n"
+            "backups), numbered in the order they are made whatever the clock says; the\n"
+            "newest 20 per file name are kept. When no copy can be made nothing is\n"
+            "changed (\"バックアップを作成できません\")."},
     Command{"restore", "BACKUP FILE", RestoreCommand, "the file was restored all the same",
-            "Put the copy BACKUP (a path, or a name as backups lists it) back over\n"
+            "Put the copy BACKUP (a name as backups lists it, or its path) back over\n"
             "FILE, which must exist, all or nothing: FILE then holds exactly the copy's\n"
-            "bytes. FILE's current bytes are kept as a backup first."},
+            "bytes. BACKUP must be a plain file in the folder of backups, not a link; a\n"
+            "copy of the flag file goes back over the flag file only, a copy of a save\n"
+            "over a save only. FILE's current bytes are kept as a backup first."},
 };
 
 // A command's paragraph: its name, then its lines indented under the first one.
@@ -144,7 +149,7 @@ void PrintHelp(std::ostream& out, const std::vector<EditorField>& fields) {
          "  tolvane95-save flags Flag08 on\n"
          "  tolvane95-save diff Flag01 Flag02\n"
          "  tolvane95-save backups Flag01\n"
-         "  tolvane95-save restore Flag01.20261213-153000 Flag01\n"
+         "  tolvane95-save restore Flag01.000003-20261213T063000Z Flag01\n"
          "\n"
          "Exit codes (diff: 0, 1 and 2 as above, and 4 as here):\n"
          "  0  done\n"

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "services/places.h"
 #include "views/cli/editor_fields.h"
 
 // The arguments after the command's name: options may stand anywhere, "--" ends them.
@@ -22,8 +23,9 @@ struct Arguments {
 };
 
 // Results go to `out`, complaints and the window's message boxes to `err`; the answer is the
-// exit code (cli.h).
-using CommandFunction = int (*)(const Arguments& arguments, std::ostream& out, std::ostream& err);
+// exit code (cli.h). `places` names the folder of backups.
+using CommandFunction = int (*)(const Arguments& arguments, const Places& places, std::ostream& out,
+                                std::ostream& err);
 
 struct Command {
   std::string_view name;
@@ -54,11 +56,17 @@ int UsageError(std::ostream& err, const std::string& message);
 int ValueError(std::ostream& err, const std::string& message);
 
 // The commands themselves, each in a file of its own.
-int ShowCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
-int SetCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
-int FlagsCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
-int DiffCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
-int BackupsCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
-int RestoreCommand(const Arguments& arguments, std::ostream& out, std::ostream& err);
+int ShowCommand(const Arguments& arguments, const Places& places, std::ostream& out,
+                std::ostream& err);
+int SetCommand(const Arguments& arguments, const Places& places, std::ostream& out,
+               std::ostream& err);
+int FlagsCommand(const Arguments& arguments, const Places& places, std::ostream& out,
+                 std::ostream& err);
+int DiffCommand(const Arguments& arguments, const Places& places, std::ostream& out,
+                std::ostream& err);
+int BackupsCommand(const Arguments& arguments, const Places& places, std::ostream& out,
+                   std::ostream& err);
+int RestoreCommand(const Arguments& arguments, const Places& places, std::ostream& out,
+                   std::ostream& err);
 
 inline constexpr const char* kProgramName = "tolvane95-save";

@@ -15,14 +15,15 @@
 #include "views/cli/session.h"
 #include "views/cli/text_printer.h"
 
-int DiffCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+int DiffCommand(const Arguments& arguments, const Places& places, std::ostream& out,
+                std::ostream& err) {
   if (arguments.output) return UsageError(err, "diff takes no --output");
   if (arguments.positional.size() != 2) return UsageError(err, "diff needs two FILEs");
 
   std::array<OpenedSave, 2> saves;
   for (size_t i = 0; i < saves.size(); ++i) {
     const std::string& file = arguments.positional[i];
-    EditorSession session(err);
+    EditorSession session(places, err);
     const std::optional<WindowView> view = OpenAndRead(session, file, &saves[i].bytes);
     if (!view) {
       // The window's message does not say which of the two it is about.

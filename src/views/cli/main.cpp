@@ -16,5 +16,5 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return RunSaveCli(args, std::cout, std::cerr);
+  return RunSaveCli(args, Places::FromEnvironment(), std::cout, std::cerr);
 }

@@ -16,7 +16,20 @@ int StderrMessageBoxes::Show(const AnsiString& text, const AnsiString&, unsigned
   return kIdOk;
 }
 
-EditorSession::EditorSession(std::ostream& err) : boxes_(err) {
+namespace {
+
+// The window's settings and the Wine prefix stay out of reach: only the backups are the
+// command line's business.
+Places BackupsOnly(const Places& places) {
+  Places only;
+  only.backupFolder = places.backupFolder;
+  return only;
+}
+
+}  // namespace
+
+EditorSession::EditorSession(const Places& places, std::ostream& err)
+    : application_(BackupsOnly(places)), boxes_(err) {
   application_.SetTitle(Sjis("Tolvane for Windows95 エディタ"));
   application_.SetMessageBoxRunner(&boxes_);
   application_.SetFileDialogRunner(&dialogs_);

@@ -28,7 +28,8 @@ class StderrMessageBoxes : public MessageBoxRunner {
 
 class EditorSession {
  public:
-  explicit EditorSession(std::ostream& err);
+  // Of `places`, the session uses the folder of backups alone.
+  EditorSession(const Places& places, std::ostream& err);
   EditorSession(const EditorSession&) = delete;
   EditorSession& operator=(const EditorSession&) = delete;
 

@@ -25,7 +25,8 @@ std::string Utf8(const AnsiString& text) { return Cp932ToUtf8(text); }
 
 }  // namespace
 
-int SetCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+int SetCommand(const Arguments& arguments, const Places& places, std::ostream& out,
+               std::ostream& err) {
   if (arguments.json) return UsageError(err, "set takes no --json");
   if (arguments.positional.size() < 2) {
     return UsageError(err, "set needs a FILE and at least one FIELD=VALUE");
@@ -33,7 +34,7 @@ int SetCommand(const Arguments& arguments, std::ostream& out, std::ostream& err)
   const std::string& file = arguments.positional[0];
   const std::string target = arguments.output.value_or(file);
 
-  EditorSession session(err);
+  EditorSession session(places, err);
   EditorForm& form = session.Form();
   const std::vector<EditorField> fields = EditorFields(form);
 

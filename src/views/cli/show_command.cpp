@@ -10,12 +10,13 @@
 #include "views/cli/session.h"
 #include "views/cli/text_printer.h"
 
-int ShowCommand(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+int ShowCommand(const Arguments& arguments, const Places& places, std::ostream& out,
+                std::ostream& err) {
   if (arguments.output) return UsageError(err, "show takes no --output");
   if (arguments.positional.size() != 1) return UsageError(err, "show needs exactly one FILE");
   const std::string& file = arguments.positional[0];
 
-  EditorSession session(err);
+  EditorSession session(places, err);
   const std::optional<WindowView> view = OpenAndRead(session, file);
   if (!view) return kExitRefused;
 

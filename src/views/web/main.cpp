@@ -13,6 +13,7 @@
 #include "form/messages.h"
 #include "form/startup.h"
 #include "savefile/backup.h"
+#include "services/backup_stamps.h"
 #include "services/backups.h"
 #include "services/cp932.h"
 #include "services/instance_lock.h"
@@ -74,11 +75,35 @@ char* MallocCopy(const std::string& text) {
   return copy;
 }
 
+// What the page says when a backup does not go back.
+const char* RestoreMessage(RestoreOutcome outcome) {
+  switch (outcome) {
+    case RestoreOutcome::NotABackup:
+    case RestoreOutcome::BackupUnreadable:
+      return kBackupUnreadable;
+    case RestoreOutcome::CannotOpen:
+      return kCannotOpen;
+    case RestoreOutcome::NotASave:
+      return kNotSaveFile;
+    case RestoreOutcome::NotTheFlagFile:
+      return kNotFlagFile;
+    case RestoreOutcome::CannotBackUp:
+      return kCannotBackUp;
+    case RestoreOutcome::ChangedMeanwhile:
+      return kChangedMeanwhile;
+    case RestoreOutcome::Restored:
+    case RestoreOutcome::CannotWrite:
+      break;
+  }
+  return kCannotWrite;
+}
+
 }  // namespace
 
 int main() {
   Places places;
   places.settingsStore = kSettingsKey;
+  places.backupFolder = "backups";  // in the page's origin-private file system
   // A second page of the editor stays inert and says why.
   if (!AcquireInstanceLock(kInstanceLockName, places)) {
     PageAlreadyOpen();
@@ -145,14 +170,16 @@ EMSCRIPTEN_KEEPALIVE void WebOpenDropped(const char* name) {
   OpenFromCommandLine(*editor->form, name);
 }
 
-// The backups kept, newest first: a JSON array of {path, file, stamp, size}, malloc'd.
+// The backups kept, newest first: a JSON array of {path, file, time, size}, malloc'd, the time
+// in local time ("2026-12-13 15:30:00").
 EMSCRIPTEN_KEEPALIVE char* WebBackups() {
   std::string json = "[";
-  for (const Backup& backup : ListBackups()) {
+  const std::string folder = editor ? editor->application.GetPlaces().backupFolder : "";
+  for (const Backup& backup : ListBackups(folder)) {
     if (json.size() > 1) json += ",";
     json += "{\"path\":" + JsonText(backup.path) + ",\"file\":" + JsonText(backup.fileName) +
-            ",\"stamp\":" + JsonText(backup.stamp) + ",\"size\":" + std::to_string(backup.size) +
-            "}";
+            ",\"time\":" + JsonText(BackupTimeText(backup.stamp)) +
+            ",\"size\":" + std::to_string(backup.size) + "}";
   }
   return MallocCopy(json + "]");
 }
@@ -169,15 +196,13 @@ EMSCRIPTEN_KEEPALIVE void WebRestore(const char* path) {
     request.filter = editor->form->SaveDialog.Filter();
     const std::optional<AnsiString> target = application.FileDialogs()->Run(request);
     if (!target) return;
-    const RestoreOutcome outcome = RestoreBackup(backupPath, *target);
+    const RestoreOutcome outcome =
+        RestoreBackup(application.GetPlaces().backupFolder, backupPath, *target);
     if (outcome == RestoreOutcome::Restored) {
       application.MessageBox(Sjis(kRestored), Sjis(kDoneTitle), kMbOk);
       return;
     }
-    ShowFileError(application, outcome == RestoreOutcome::BackupUnreadable ? kBackupUnreadable
-                               : outcome == RestoreOutcome::CannotOpen     ? kCannotOpen
-                               : outcome == RestoreOutcome::CannotBackUp   ? kCannotBackUp
-                                                                           : kCannotWrite);
+    ShowFileError(application, RestoreMessage(outcome));
   });
 }
 

@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "form/editor_form.h"
-#include "views/cli/json_output.h"
-#include "widgets/application.h"
-#include "services/backups.h"
-#include "services/cp932.h"
 #include "form/support.h"
 #include "savefile/save_layout.h"
+#include "services/backups.h"
+#include "services/cp932.h"
+#include "views/cli/json_output.h"
+#include "widgets/application.h"
 
 namespace {
 
@@ -67,8 +67,10 @@ uint16_t Word(const std::vector<uint8_t>& bytes, ImageField field) {
   return ReadUnsigned(bytes, field);
 }
 
-// The sample files, copied into a fresh folder; the settings store and the Wine prefix point
-// there too, so that a run can be seen to leave the settings alone.
+// The sample files, copied into a fresh folder; the settings store, the Wine prefix and the
+// backups are there too, so that a run can be seen to leave the settings alone. The commands run
+// in this process take the places as values; the programs started as processes find the same
+// folders through the environment.
 class CliTest : public ::testing::Test {
  protected:
   CliTest()
@@ -82,13 +84,14 @@ class CliTest : public ::testing::Test {
   CliResult Run(std::vector<std::string> args) {
     std::ostringstream out, err;
     CliResult result;
-    result.code = RunSaveCli(args, out, err);
+    result.code = RunSaveCli(args, places, out, err);
     result.out = out.str();
     result.err = err.str();
     return result;
   }
 
   TempDir temp;
+  const Places places = PlacesUnder(temp.Path());
   ScopedEnv configHome;
   ScopedEnv stateHome;
   ScopedEnv winePrefix;
@@ -569,7 +572,7 @@ TEST_F(CliTest, AFileSizeLimitFailsTheWriteAndLeavesTheFileWhole) {
       SCOPED_TRACE(c.arguments + (backedUp ? ", backed up before" : ""));
       const std::vector<uint8_t> before = ReadBytes(c.file);
       if (backedUp) {
-        ASSERT_TRUE(MakeBackup(c.name, before));
+        ASSERT_TRUE(MakeBackup(places.backupFolder, c.name, before));
       }
       // 2 blocks of 512 or 1024 bytes, whichever the shell counts in: less than either file.
       EXPECT_EQ(RunProgram("ulimit -f 2; '" + std::string(SAVE_CLI_PATH) + "' " + c.arguments +
@@ -690,7 +693,7 @@ TEST_F(CliTest, OutputThatCannotBeWrittenEndsWithItsOwnCode) {
     LostOutput lostBuffer;
     std::ostream lost(&lostBuffer);
     std::ostringstream kept;
-    const int code = RunSaveCli(c.args, c.outLost ? lost : kept, c.outLost ? kept : lost);
+    const int code = RunSaveCli(c.args, places, c.outLost ? lost : kept, c.outLost ? kept : lost);
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(kept.str(), c.err);
   }

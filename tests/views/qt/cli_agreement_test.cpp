@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "form/editor_form.h"
+#include "gui_support.h"
+#include "services/cp932.h"
+#include "support/fake_dialogs.h"
 #include "views/cli/cli.h"
 #include "views/qt/main_window.h"
-#include "gui_support.h"
 #include "widgets/application.h"
-#include "services/cp932.h"
 #include "widgets/dialogs.h"
-#include "support/fake_dialogs.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ class CliAgreementTest : public QObject {
     std::vector<std::string> args = {"set", viaCli.toStdString()};
     for (const Entry& entry : entries) args.push_back(entry.assignment);
     std::ostringstream out, err;
-    QCOMPARE(RunSaveCli(args, out, err), kExitOk);
+    QCOMPARE(RunSaveCli(args, Places::FromEnvironment(), out, err), kExitOk);
     QCOMPARE(QString::fromStdString(err.str()), QString());
 
     const QByteArray written = ReadAll(viaCli);

@@ -469,9 +469,7 @@ var Page = {
     Page.element('backup-empty').hidden = backups.length > 0;
     for (const backup of backups) {
       const row = document.createElement('tr');
-      const stamp = backup.stamp;
-      const when = stamp.slice(0, 4) + '/' + stamp.slice(4, 6) + '/' + stamp.slice(6, 8) + ' ' +
-          stamp.slice(9, 11) + ':' + stamp.slice(11, 13) + ':' + stamp.slice(13, 15);
+      const when = backup.time.replace(/-/g, '/');  // 2026/12/13 15:30:00
       for (const text of [when, backup.file, backup.size.toLocaleString('ja-JP') + ' バイト']) {
         const cell = document.createElement('td');
         cell.textContent = text;
