@@ -64,6 +64,8 @@ gtest_discover_tests(settings_win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOU
 # one at a time, as they share that prefix.
 add_executable(win32_view_tests windows/win32_view_test.cpp)
 target_link_libraries(win32_view_tests PRIVATE win32_view GTest::gtest_main)
+# windows/main_window_test_peer.h: what the tests reach inside the window.
+target_include_directories(win32_view_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 add_test(NAME Win32View COMMAND ${CMAKE_BINARY_DIR}/wine-window-run.sh $<TARGET_FILE:win32_view_tests>)
 # The real program: its window's title, and a second start that ends at once.
 add_test(NAME EditorWindowStarts

@@ -19,6 +19,7 @@
 #include "views/win32/dialog_runners.h"
 #include "views/win32/main_window.h"
 #include "views/win32/win32_host.h"
+#include "windows/main_window_test_peer.h"
 
 namespace {
 
@@ -79,11 +80,12 @@ class Win32ViewTest : public ::testing::Test {
     window.ShowCentred();
     Pump();
   }
-  HWND Of(const TControl& control) const { return window.WindowFor(&control); }
+  HWND Of(const TControl& control) const { return peer.WindowFor(&control); }
 
   TApplication application;
   EditorForm form{application, FormSettings::None};
   MainWindow window{form};
+  MainWindowTestPeer peer{window};
 };
 
 TEST_F(Win32ViewTest, CaptionIsExactlyTheForms) {
@@ -100,7 +102,7 @@ TEST_F(Win32ViewTest, OuterSizeIsTheSizeModesAndHeldAgainstOthers) {
   EXPECT_EQ(small.cx, 400);
   EXPECT_EQ(small.cy, 400);
 
-  SendMessageW(window.Handle(), WM_COMMAND, window.CommandIdFor(&form.LargeFontCommand), 0);
+  SendMessageW(window.Handle(), WM_COMMAND, peer.CommandIdFor(&form.LargeFontCommand), 0);
   SIZE large = OuterSize(window.Handle());
   EXPECT_EQ(large.cx, 490);
   EXPECT_EQ(large.cy, 500);
@@ -114,7 +116,7 @@ TEST_F(Win32ViewTest, OuterSizeIsTheSizeModesAndHeldAgainstOthers) {
   EXPECT_EQ(form.Width(), 490);
   EXPECT_EQ(form.Height(), 500);
 
-  SendMessageW(window.Handle(), WM_COMMAND, window.CommandIdFor(&form.SmallFontCommand), 0);
+  SendMessageW(window.Handle(), WM_COMMAND, peer.CommandIdFor(&form.SmallFontCommand), 0);
   EXPECT_EQ(OuterSize(window.Handle()).cx, 400);
   EXPECT_EQ(OuterSize(window.Handle()).cy, 400);
 }
@@ -297,7 +299,7 @@ TEST_F(Win32ViewTest, TheCategoryButtonsAreOneGroupAndNeverTakeTheFocus) {
 }
 
 TEST_F(Win32ViewTest, MenuShowsCaptionsStatesAndCheckMarks) {
-  HMENU bar = window.MenuBar();
+  HMENU bar = peer.MenuBar();
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(GetMenuItemCount(bar), 4);
   wchar_t text[128] = {};
@@ -307,14 +309,14 @@ TEST_F(Win32ViewTest, MenuShowsCaptionsStatesAndCheckMarks) {
   EXPECT_EQ(std::wstring(text), Wide("バージョン情報(&A)..."));
 
   const auto state = [&](const TMenuItem& item) {
-    return GetMenuState(bar, window.CommandIdFor(&item), MF_BYCOMMAND);
+    return GetMenuState(bar, peer.CommandIdFor(&item), MF_BYCOMMAND);
   };
   EXPECT_NE(state(form.SaveAsCommand) & MF_GRAYED, 0u);
   EXPECT_EQ(state(form.OpenCommand) & MF_GRAYED, 0u);
   EXPECT_NE(state(form.SmallFontCommand) & MF_CHECKED, 0u);
   EXPECT_EQ(state(form.LargeFontCommand) & MF_CHECKED, 0u);
 
-  SendMessageW(window.Handle(), WM_COMMAND, window.CommandIdFor(&form.LargeFontCommand), 0);
+  SendMessageW(window.Handle(), WM_COMMAND, peer.CommandIdFor(&form.LargeFontCommand), 0);
   EXPECT_EQ(state(form.SmallFontCommand) & MF_CHECKED, 0u);
   EXPECT_NE(state(form.LargeFontCommand) & MF_CHECKED, 0u);
   form.SaveAsCommand.SetEnabled(true);
@@ -337,29 +339,29 @@ TEST_F(Win32ViewTest, TheHighlightedEntrysHintShowsUntilTheMenuCloses) {
     const char* hint;
   };
   const std::vector<Case> cases = {
-      {"File > Open", static_cast<WORD>(window.CommandIdFor(&form.OpenCommand)), MF_HILITE,
-       window.PopupFor(&form.FileMenu), "セーブデータファイルを開きます"},
-      {"the File title", 0, MF_POPUP | MF_HILITE, window.MenuBar(), ""},
-      {"the Size title", 1, MF_POPUP | MF_HILITE, window.MenuBar(),
+      {"File > Open", static_cast<WORD>(peer.CommandIdFor(&form.OpenCommand)), MF_HILITE,
+       peer.PopupFor(&form.FileMenu), "セーブデータファイルを開きます"},
+      {"the File title", 0, MF_POPUP | MF_HILITE, peer.MenuBar(), ""},
+      {"the Size title", 1, MF_POPUP | MF_HILITE, peer.MenuBar(),
        "画面プロパティでのフォントサイズを指定します"},
-      {"Size > Large Font", static_cast<WORD>(window.CommandIdFor(&form.LargeFontCommand)),
-       MF_HILITE, window.PopupFor(&form.SizeMenu),
+      {"Size > Large Font", static_cast<WORD>(peer.CommandIdFor(&form.LargeFontCommand)),
+       MF_HILITE, peer.PopupFor(&form.SizeMenu),
        "フォントサイズが大きいフォントの時に指定します"},
-      {"About", static_cast<WORD>(window.CommandIdFor(&form.AboutCommand)), MF_HILITE,
-       window.MenuBar(), ""},
+      {"About", static_cast<WORD>(peer.CommandIdFor(&form.AboutCommand)), MF_HILITE,
+       peer.MenuBar(), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    select(window.CommandIdFor(&form.ExitCommand), MF_HILITE, window.PopupFor(&form.FileMenu));
+    select(peer.CommandIdFor(&form.ExitCommand), MF_HILITE, peer.PopupFor(&form.FileMenu));
     select(c.itemOrIndex, c.flags, c.menu);
     EXPECT_EQ(form.Application().Hint(), Sjis(c.hint));
     EXPECT_EQ(form.StatusBar.SimpleText(), Sjis(c.hint));
     EXPECT_EQ(StatusText(bar), Wide(c.hint));
   }
-  select(window.CommandIdFor(&form.OpenCommand), MF_HILITE, window.PopupFor(&form.FileMenu));
+  select(peer.CommandIdFor(&form.OpenCommand), MF_HILITE, peer.PopupFor(&form.FileMenu));
   select(0, 0xFFFF, nullptr);
   EXPECT_EQ(StatusText(bar), L"");
-  select(window.CommandIdFor(&form.OpenCommand), MF_HILITE, window.PopupFor(&form.FileMenu));
+  select(peer.CommandIdFor(&form.OpenCommand), MF_HILITE, peer.PopupFor(&form.FileMenu));
   SendMessageW(hwnd, WM_EXITMENULOOP, FALSE, 0);
   EXPECT_EQ(StatusText(bar), L"");
 }

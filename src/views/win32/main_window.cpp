@@ -189,23 +189,9 @@ void MainWindow::MenuSelected(WORD itemOrIndex, WORD flags, HMENU menu) {
   form_.UserHighlighted(entry ? entry->item : nullptr);
 }
 
-HWND MainWindow::WindowFor(const TControl* control) const {
+HWND MainWindow::ChildFor(const TControl* control) const {
   const auto found = handles_.find(control);
   return found == handles_.end() ? nullptr : found->second;
-}
-
-UINT MainWindow::CommandIdFor(const TMenuItem* item) const {
-  for (const auto& entry : menuEntries_) {
-    if (entry->item == item) return entry->id;
-  }
-  return 0;
-}
-
-HMENU MainWindow::PopupFor(const TMenuItem* item) const {
-  for (const auto& entry : menuEntries_) {
-    if (entry->item == item) return entry->popup;
-  }
-  return nullptr;
 }
 
 ControlView* MainWindow::ViewFor(HWND child) const {
@@ -243,7 +229,7 @@ void MainWindow::Refresh() {
 void MainWindow::FocusActiveControl() {
   TControl* active = form_.ActiveControl();
   if (!active || !IsWindowVisible(hwnd_) || GetActiveWindow() != hwnd_) return;
-  if (HWND child = WindowFor(active); child && GetFocus() != child) SetFocus(child);
+  if (HWND child = ChildFor(active); child && GetFocus() != child) SetFocus(child);
 }
 
 void MainWindow::ShowCentred() {
@@ -364,7 +350,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) {
         // The focus goes back to the box that had it, or the first stop.
-        if (HWND child = WindowFor(form_.ActiveControl())) {
+        if (HWND child = ChildFor(form_.ActiveControl())) {
           SetFocus(child);
         } else if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) {
           SetFocus(first);

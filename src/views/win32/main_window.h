@@ -34,16 +34,12 @@ class MainWindow {
   // Runs `task` once from inside the message loop, when the window gets to it.
   void PostTask(std::function<void()> task);
 
-  HWND WindowFor(const TControl* control) const;
-  // The command id of a menu entry without a submenu; 0 for one with a submenu.
-  UINT CommandIdFor(const TMenuItem* item) const;
-  // The submenu of a menu entry that has one.
-  HMENU PopupFor(const TMenuItem* item) const;
-  HMENU MenuBar() const { return menuBar_; }
-
   void Refresh();
 
  private:
+  // The tests reach the Windows controls behind the form's controls through it.
+  friend class MainWindowTestPeer;
+
   struct MenuEntry {
     TMenuItem* item;
     HMENU parent;  // the menu the entry sits in
@@ -64,6 +60,7 @@ class MainWindow {
   void PlaceStatusBar();
   void FocusActiveControl();
   ControlView* ViewFor(HWND child) const;
+  HWND ChildFor(const TControl* control) const;
 
   TForm& form_;
   HWND hwnd_ = nullptr;
