@@ -1,6 +1,14 @@
 # Cross-built programs (tests included) run under Wine in a prefix of the build's own, never in
 # the user's: CTest and test discovery go through build/<preset>/wine-run.sh.
-find_program(WINE_PROGRAM NAMES wine64 wine PATHS /usr/lib/wine NO_CACHE)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(WINE_PROGRAM_BITS 64)
+  find_program(WINE_PROGRAM NAMES wine64 wine PATHS /usr/lib/wine NO_CACHE)
+else()
+  # Debian's wine picks the 32-bit loader (package wine32:i386), which 32-bit programs need in
+  # a 64-bit prefix as much as in a 32-bit one.
+  set(WINE_PROGRAM_BITS 32)
+  find_program(WINE_PROGRAM NAMES wine PATHS /usr/lib/wine NO_CACHE)
+endif()
 find_program(WINESERVER_PROGRAM NAMES wineserver PATHS /usr/lib/wine NO_CACHE)
 if(NOT WINE_PROGRAM OR NOT WINESERVER_PROGRAM)
   message(STATUS "Wine not found: the Windows programs build, but their tests cannot run here")

@@ -53,7 +53,7 @@ set_tests_properties(FilesUnderAFileSizeLimit PROPERTIES ENVIRONMENT "WINE_RUN_F
 add_test(NAME UnixLinkUnderWine
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/services/unix_link_under_wine_test.sh
     ${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:tolvane95-save> ${CMAKE_SOURCE_DIR}/samples/Flag01
-    ${CMAKE_CURRENT_BINARY_DIR}/unix-link-test ${WINE_PREFIX})
+    ${CMAKE_CURRENT_BINARY_DIR}/unix-link-test)
 
 # The window's settings in the real registry, across a restart of the form.
 add_executable(settings_win_tests form/settings_win_test.cpp)
@@ -89,7 +89,7 @@ set(LINUX_SAVE_PROGRAM ${CMAKE_SOURCE_DIR}/build/nogui/src/views/cli/tolvane95-s
 add_test(NAME LinuxAndWindowsProgramsAgree
   COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/windows/agreement_test.py ${LINUX_SAVE_PROGRAM}
     ${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:tolvane95-save> ${CMAKE_SOURCE_DIR}/samples
-    ${WINE_PREFIX} ${CMAKE_CURRENT_BINARY_DIR}/agreement)
+    ${CMAKE_CURRENT_BINARY_DIR}/agreement)
 
 # The form's and the command line's tests, the same files as on Linux where they need no POSIX.
 # Left out, as files: form/fault_injection_test.cpp, form/flag_file_test.cpp (fork,
