@@ -67,11 +67,27 @@ target_link_libraries(win32_view_tests PRIVATE win32_view GTest::gtest_main)
 # windows/main_window_test_peer.h: what the tests reach inside the window.
 target_include_directories(win32_view_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 add_test(NAME Win32View COMMAND ${CMAKE_BINARY_DIR}/wine-window-run.sh $<TARGET_FILE:win32_view_tests>)
+# The same at the display scalings of today's screens, 125 % to 300 %, on a display as large as
+# the largest window needs.
+set(window_tests Win32View)
+foreach(dpi 120 144 192 288)
+  add_test(NAME Win32View.Dpi${dpi}
+    COMMAND ${CMAKE_BINARY_DIR}/wine-window-run.sh $<TARGET_FILE:win32_view_tests>)
+  set_tests_properties(Win32View.Dpi${dpi} PROPERTIES
+    ENVIRONMENT "WINE_WINDOW_DPI=${dpi};WINE_WINDOW_SCREEN=2560x1600x24")
+  list(APPEND window_tests Win32View.Dpi${dpi})
+endforeach()
+# And in a prefix as wineboot makes it, with no font mapped to another: the menu's Japanese too.
+add_test(NAME Win32View.PlainPrefix
+  COMMAND ${CMAKE_BINARY_DIR}/wine-window-run.sh $<TARGET_FILE:win32_view_tests>)
+set_tests_properties(Win32View.PlainPrefix PROPERTIES ENVIRONMENT "WINE_WINDOW_PREFIX=plain")
 # The real program: its window's title, and a second start that ends at once.
 add_test(NAME EditorWindowStarts
   COMMAND ${CMAKE_BINARY_DIR}/wine-window-run.sh -- bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/window_start_test.sh
     $<TARGET_FILE:tolvane95-edit>)
-set_tests_properties(Win32View EditorWindowStarts PROPERTIES
+# One at a time: runs in the same prefix must (the runner waits for the one before), and runs
+# in the two prefixes would only share the same cores.
+set_tests_properties(${window_tests} Win32View.PlainPrefix EditorWindowStarts PROPERTIES
   RESOURCE_LOCK wine-window-prefix TIMEOUT 300 SKIP_RETURN_CODE 77)
 
 # What Windows reads from each program's .exe before running it: Windows' own DLLs only, a
