@@ -6,6 +6,19 @@
 # %LOCALAPPDATA%, which Wine sets whatever the environment says; each of the form's tests has a
 # folder and a registry of its own (windows/test_isolation_win.cpp).
 
+# What Windows reads from each program's .exe before running it: Windows' own DLLs only, a
+# well-formed manifest for the program's processor, the version and the icon. No Wine needed.
+foreach(program tolvane95-save tolvane95-edit)
+  add_test(NAME ProgramFile.${program}
+    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/windows/program_file_test.py ${CMAKE_OBJDUMP}
+      $<TARGET_FILE:${program}> ${PROJECT_VERSION})
+endforeach()
+
+# Everything below runs under Wine (cmake/wine.cmake says why it cannot where it cannot).
+if(NOT WINE_CAN_RUN)
+  return()
+endif()
+
 # Test output byte for byte: text-mode stdout would end each line Windows' way.
 add_library(windows_test_output OBJECT services/binary_output_win.cpp)
 target_link_libraries(windows_test_output PRIVATE project_options)
@@ -89,14 +102,6 @@ add_test(NAME EditorWindowStarts
 # in the two prefixes would only share the same cores.
 set_tests_properties(${window_tests} Win32View.PlainPrefix EditorWindowStarts PROPERTIES
   RESOURCE_LOCK wine-window-prefix TIMEOUT 300 SKIP_RETURN_CODE 77)
-
-# What Windows reads from each program's .exe before running it: Windows' own DLLs only, a
-# well-formed manifest, the version and the icon.
-foreach(program tolvane95-save tolvane95-edit)
-  add_test(NAME ProgramFile.${program}
-    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/windows/program_file_test.py ${CMAKE_OBJDUMP}
-      $<TARGET_FILE:${program}> ${PROJECT_VERSION})
-endforeach()
 
 # The Linux program and this one, given the same files and commands, print the same and write the
 # same bytes. scripts/test-windows.sh builds the Linux one with the nogui preset first.

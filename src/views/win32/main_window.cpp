@@ -18,25 +18,27 @@ constexpr int kFirstControlId = 100;
 // A window of fixed size with a caption and a close button only.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 
+// The first icon group among the program's resources, by number or by name.
+struct FirstIcon {
+  LPWSTR id = nullptr;
+  std::wstring name;
+};
+
+BOOL CALLBACK TakeFirstIcon(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) {
+  auto* target = reinterpret_cast<FirstIcon*>(found);
+  if (IS_INTRESOURCE(name)) {
+    target->id = name;
+  } else {
+    target->name = name;
+    target->id = target->name.data();
+  }
+  return FALSE;
+}
+
 // The program's own icon, the first in its resources, if it has one.
 HICON ProgramIcon(HINSTANCE instance, int size) {
-  struct First {
-    LPWSTR id = nullptr;
-    std::wstring name;
-  } first;
-  EnumResourceNamesW(
-      instance, RT_GROUP_ICON,
-      [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) -> BOOL {
-        auto* target = reinterpret_cast<First*>(found);
-        if (IS_INTRESOURCE(name)) {
-          target->id = name;
-        } else {
-          target->name = name;
-          target->id = target->name.data();
-        }
-        return FALSE;
-      },
-      reinterpret_cast<LONG_PTR>(&first));
+  FirstIcon first;
+  EnumResourceNamesW(instance, RT_GROUP_ICON, TakeFirstIcon, reinterpret_cast<LONG_PTR>(&first));
   if (!first.id) return LoadIconW(nullptr, IDI_APPLICATION);
   return static_cast<HICON>(
       LoadImageW(instance, first.id, IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
