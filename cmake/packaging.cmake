@@ -1,3 +1,8 @@
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-packaging.cmake)
+  return()
+endif()
+
 # The Debian package: `cpack --preset package` after building the `package` preset.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolvane95-edit)

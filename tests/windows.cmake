@@ -14,6 +14,19 @@ foreach(program tolvane95-save tolvane95-edit)
       $<TARGET_FILE:${program}> ${PROJECT_VERSION})
 endforeach()
 
+# The zip and the installer users download, made by CPack as `cpack --preset windows32` makes
+# them, then checked for what they hold (no Wine needed) and, further below, installed and
+# removed under Wine.
+add_test(NAME WindowsPackagesMade
+  COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake)
+add_test(NAME WindowsPackagesHold
+  COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/windows/package_test.py ${WINDOWS_PACKAGE_DIR}
+    ${WINDOWS_PACKAGE_STEM} ${CMAKE_OBJDUMP} $<TARGET_FILE:tolvane95-edit> $<TARGET_FILE:tolvane95-save>
+    ${CMAKE_SOURCE_DIR}/LICENSE ${PROJECT_VERSION})
+set_tests_properties(WindowsPackagesMade PROPERTIES FIXTURES_SETUP windows_packages
+  RESOURCE_LOCK windows_packages)
+set_tests_properties(WindowsPackagesHold PROPERTIES FIXTURES_REQUIRED windows_packages)
+
 # Everything below runs under Wine (cmake/wine.cmake says why it cannot where it cannot).
 if(NOT WINE_CAN_RUN)
   return()
@@ -94,6 +107,13 @@ endforeach()
 add_test(NAME Win32View.PlainPrefix
   COMMAND ${CMAKE_BINARY_DIR}/wine-window-run.sh $<TARGET_FILE:win32_view_tests>)
 set_tests_properties(Win32View.PlainPrefix PROPERTIES ENVIRONMENT "WINE_WINDOW_PREFIX=plain")
+# The installer: installed for the user, used and removed, in a prefix as wineboot makes it.
+add_test(NAME WindowsInstaller
+  COMMAND ${CMAKE_BINARY_DIR}/wine-window-run.sh -- bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer_test.sh
+    ${WINDOWS_PACKAGE_DIR}/${WINDOWS_PACKAGE_STEM}-setup.exe $<TARGET_FILE:tolvane95-save>)
+set_tests_properties(WindowsInstaller PROPERTIES ENVIRONMENT "WINE_WINDOW_PREFIX=plain"
+  FIXTURES_REQUIRED windows_packages)
+list(APPEND window_tests WindowsInstaller)
 # The real program: its window's title, and a second start that ends at once.
 add_test(NAME EditorWindowStarts
   COMMAND ${CMAKE_BINARY_DIR}/wine-window-run.sh -- bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/window_start_test.sh
