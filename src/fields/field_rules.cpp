@@ -1,5 +1,6 @@
 #include "fields/field_rules.h"
 
+#include <algorithm>
 #include <string>
 
 int32_t ClampText(const AnsiString& text, int32_t low, int32_t high) {
@@ -52,4 +53,16 @@ void StoreWithinSentinels(TMaskEdit& edit, TUpDown& spinner) {
 void WrapAround(TUpDown& spinner, int atMax, int atMin) {
   if (spinner.Position() == spinner.Max()) spinner.SetPosition(atMax);
   if (spinner.Position() == spinner.Min()) spinner.SetPosition(atMin);
+}
+
+void WrapWithinSentinels(TUpDown& spinner) {
+  WrapAround(spinner, spinner.Min() + 1, spinner.Max() - 1);
+}
+
+void ShowStored(FieldRule rule, TMaskEdit& edit, TUpDown& spinner, int value) {
+  const bool sentinels =
+      rule == FieldRule::Month || rule == FieldRule::Day || rule == FieldRule::Wrap;
+  const int inside = sentinels ? 1 : 0;
+  edit.SetText(std::to_string(rule == FieldRule::Hundreds ? value * kMoneyUnit : value));
+  spinner.SetPosition(std::clamp(value, spinner.Min() + inside, spinner.Max() - inside));
 }

@@ -6,21 +6,9 @@
 #include "services/cp932.h"
 #include "resources/layout.h"
 
-namespace {
-
-// The field table: the rule of each of the 23 pairs, in the order of EditorForm::FieldPairs().
-constexpr std::array<PairRule, kFieldPairCount> kFieldRules = [] {
-  std::array<PairRule, kFieldPairCount> rules{};
-  rules.fill(PairRule::Clamp);  // the heroines, and the item rows at the end
-  rules[kHeroineCount + 0] = PairRule::Month;
-  rules[kHeroineCount + 1] = PairRule::Day;
-  rules[kHeroineCount + 2] = PairRule::Hour;
-  rules[kHeroineCount + 3] = PairRule::Minute;
-  rules[kHeroineCount + 4] = PairRule::Hundreds;
-  return rules;
-}();
-
-}  // namespace
+// The heroines and the item rows stand together in the field table, so that a span holds each.
+static_assert(FieldIndex("heroine13") == FieldIndex("heroine1") + kHeroineCount - 1);
+static_assert(FieldIndex("itemRow5") == FieldIndex("itemRow1") + kRowsPerCategory - 1);
 
 EditorForm::EditorForm(TApplication& application, FormSettings settings)
     : TForm(application), settings_(settings) {
@@ -110,17 +98,17 @@ void EditorForm::BindEvents() {
   bind(ClearAllCommand.OnClick, &EditorForm::ClearMusicAndCg);
   bind(AboutCommand.OnClick, &EditorForm::ShowAbout);
 
-  const std::array<FieldPair*, kFieldPairCount> pairs = FieldPairs();
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    FieldPair* pair = pairs[i];
-    pair->Rule = kFieldRules[i];
-    handlers_.push_back(
-        pair->Spin.OnClick.Connect([this, pair](TObject*, TUDBtnType) { ApplySpinnerStep(*pair); }));
-    handlers_.push_back(
-        pair->Edit.OnChange.Connect([this, pair](TObject*) { ApplyTypedText(*pair); }));
+  for (const FieldRow& row : kFieldTable) {
+    if (FieldPair* pair = PairOf(row)) {
+      handlers_.push_back(pair->Spin.OnClick.Connect(
+          [this, pair](TObject*, TUDBtnType) { ApplySpinnerStep(*pair); }));
+      handlers_.push_back(
+          pair->Edit.OnChange.Connect([this, pair](TObject*) { ApplyTypedText(*pair); }));
+    } else {
+      // The name box has no rule of its own: the old window ran the money pair's on its change.
+      handlers_.push_back(BoxOf(row).OnChange.Connect([this](TObject*) { ApplyTypedText(Money); }));
+    }
   }
-  // The name box has no rule of its own: it runs the money pair's.
-  handlers_.push_back(NameEdit.OnChange.Connect([this](TObject*) { ApplyTypedText(Money); }));
 
   for (size_t c = 0; c < CategoryButtons.size(); ++c) {
     handlers_.push_back(CategoryButtons[c].OnClick.Connect(
@@ -132,9 +120,27 @@ std::array<FieldPair*, kFieldPairCount> EditorForm::FieldPairs() {
   std::array<FieldPair*, kFieldPairCount> pairs{};
   size_t i = 0;
   for (FieldPair& pair : HeroineFields) pairs[i++] = &pair;
-  for (FieldPair* pair : {&Month, &Day, &Hour, &Minute, &Money}) pairs[i++] = pair;
-  for (FieldPair& pair : ItemRows) pairs[i++] = &pair;
+  for (FieldPair& pair : pairs_) {
+    if (&pair < HeroineFields.data() || &pair >= HeroineFields.data() + HeroineFields.size()) {
+      pairs[i++] = &pair;
+    }
+  }
   return pairs;
+}
+
+FieldPair* EditorForm::PairOf(const FieldRow& row) {
+  const auto index = static_cast<size_t>(&row - kFieldTable.data());
+  return IsPair(row) ? &pairs_.at(editor_form_detail::IndexAmongItsKind(index)) : nullptr;
+}
+
+TMaskEdit& EditorForm::BoxOf(const FieldRow& row) {
+  const auto index = static_cast<size_t>(&row - kFieldTable.data());
+  return IsPair(row) ? pairs_.at(editor_form_detail::IndexAmongItsKind(index)).Edit
+                     : boxes_.at(editor_form_detail::IndexAmongItsKind(index));
+}
+
+TLabel& EditorForm::LabelOf(const FieldRow& row) {
+  return labels_.at(static_cast<size_t>(&row - kFieldTable.data()));
 }
 
 void EditorForm::ShowStatusHint(TObject*) { StatusBar.SetSimpleText(Application().Hint()); }

@@ -7,44 +7,36 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "fields/field_table.h"
+#include "resources/tables.h"
+#include "savefile/save_image.h"
 #include "services/ansi_string.h"
 #include "widgets/controls.h"
 #include "widgets/dialogs.h"
 #include "widgets/forms.h"
-#include "resources/tables.h"
-#include "savefile/save_image.h"
 
 // Where the window's settings come from: the settings store, and on a first start the game's
 // folder in the Wine prefix; or nowhere, for a view that never shows the window (the command
 // line), which then starts as a first start that finds no game folder and stores nothing.
 enum class FormSettings { Stored, None };
 
-// How a pair turns a spinner step into text and typed text into its value: the rules are in
-// fields/field_rules.h, bound to the pairs by the field table in editor_form.cpp.
-enum class PairRule {
-  Clamp,     // heroines and item counts: the spinner's range is the value's range
-  Hundreds,  // money: the spinner counts hundreds, the box shows the amount
-  Month,     // wraps round 1..12 (sentinels 0 and 13); the day's range follows it
-  Day,       // wraps round 1..the month's days; the weekday follows the date
-  Hour,      // wraps round 0..23
-  Minute,    // wraps round 0..55, in the spinner's steps of 5
-};
-
 // An edit box and the spinner beside it, editing one value: the spinner's position is the
-// value, the box shows it in decimal.
+// value, the box shows it in decimal. Made from its row of the field table, whose rule it follows.
 struct FieldPair {
-  FieldPair(TForm* owner, const std::string& name)
-      : Edit(owner, name + "Edit"), Spin(owner, name + "Spin") {}
+  FieldPair(TForm* owner, const FieldRow& row)
+      : Edit(owner, std::string(row.box)), Spin(owner, std::string(row.spinner)), Rule(row.rule) {}
   TMaskEdit Edit;
   TUpDown Spin;
-  PairRule Rule = PairRule::Clamp;
+  FieldRule Rule;
 };
 
-// Controls numbered from 1 ("HeroineLabel1", ...), each built where it stays.
+// Controls numbered from 1 ("CategoryButton1", ...), each built where it stays.
 template <typename T, size_t... I>
 std::array<T, sizeof...(I)> NumberedControls(TForm* owner, const std::string& stem,
                                              std::index_sequence<I...>) {
@@ -55,43 +47,100 @@ std::array<T, N> NumberedControls(TForm* owner, const std::string& stem) {
   return NumberedControls<T>(owner, stem, std::make_index_sequence<N>());
 }
 
+namespace editor_form_detail {
+
+// Row `index` of the field table among the rows of its own kind (pairs, or boxes alone)...
+constexpr size_t IndexAmongItsKind(size_t index) {
+  size_t place = 0;
+  for (size_t i = 0; i < index; ++i) {
+    if (IsPair(kFieldTable[i]) == IsPair(kFieldTable[index])) ++place;
+  }
+  return place;
+}
+// ...and back: the table index of the `n`th pair, or of the `n`th box alone.
+constexpr size_t NthOfKind(bool pair, size_t n) {
+  for (size_t i = 0; i < kFieldTable.size(); ++i) {
+    if (IsPair(kFieldTable[i]) == pair && n-- == 0) return i;
+  }
+  return kFieldTable.size();
+}
+
+// The controls of the field table's rows, made from it: the pairs and the boxes alone, each
+// kind in table order, and every row's label.
+template <size_t... I>
+std::array<FieldPair, kFieldPairCount> MakePairs(TForm* owner, std::index_sequence<I...>) {
+  return {FieldPair(owner, kFieldTable[NthOfKind(true, I)])...};
+}
+template <size_t... I>
+std::array<TMaskEdit, kLoneBoxCount> MakeBoxes(TForm* owner, std::index_sequence<I...>) {
+  return {TMaskEdit(owner, std::string(kFieldTable[NthOfKind(false, I)].box))...};
+}
+template <size_t... I>
+std::array<TLabel, kFieldTable.size()> MakeLabels(TForm* owner, std::index_sequence<I...>) {
+  return {TLabel(owner, std::string(kFieldTable[I].label))...};
+}
+
+}  // namespace editor_form_detail
+
+// Where the field of `key` has its controls among the form's pairs, or its boxes alone.
+consteval size_t PairIndex(std::string_view key) {
+  return editor_form_detail::IndexAmongItsKind(FieldIndex(key));
+}
+consteval size_t LoneBoxIndex(std::string_view key) { return PairIndex(key); }
+
 class EditorForm : public TForm {
  public:
   // Settings, message boxes and file dialogs come from `application`, which must outlive the form.
   explicit EditorForm(TApplication& application, FormSettings settings = FormSettings::Stored);
   ~EditorForm() override;
 
-  // The date, the clock and the money.
+  // The headings, the weekday beside the date and the divider above the inventory.
   TLabel DateHeading{this, "DateHeading"};
-  FieldPair Month{this, "Month"};
-  TLabel MonthUnit{this, "MonthUnit"};
-  FieldPair Day{this, "Day"};
-  TLabel DayUnit{this, "DayUnit"};
   TLabel WeekdayLabel{this, "WeekdayLabel"};
   TLabel TimeHeading{this, "TimeHeading"};
-  FieldPair Hour{this, "Hour"};
-  TLabel HourUnit{this, "HourUnit"};
-  FieldPair Minute{this, "Minute"};
-  TLabel MinuteUnit{this, "MinuteUnit"};
-  TLabel MoneyHeading{this, "MoneyHeading"};
-  FieldPair Money{this, "Money"};
-  TLabel NameHeading{this, "NameHeading"};
-  TMaskEdit NameEdit{this, "NameEdit"};
-
-  // The heroines' moods, heroine k in entry k.
   TLabel MoodHeading{this, "MoodHeading"};
-  std::array<TLabel, kHeroineCount> HeroineLabels =
-      NumberedControls<TLabel, kHeroineCount>(this, "HeroineLabel");
-  std::array<FieldPair, kHeroineCount> HeroineFields =
-      NumberedControls<FieldPair, kHeroineCount>(this, "Heroine");
-
-  // The inventory: the category buttons and the five rows of the category on view.
   TShape Divider{this, "Divider"};
   TLabel ItemsHeading{this, "ItemsHeading"};
-  std::array<TLabel, kRowsPerCategory> ItemLabels =
-      NumberedControls<TLabel, kRowsPerCategory>(this, "ItemLabel");
-  std::array<FieldPair, kRowsPerCategory> ItemRows =
-      NumberedControls<FieldPair, kRowsPerCategory>(this, "Item");
+
+ private:
+  // Every field's controls, made from the field table (fields/field_table.h).
+  std::array<FieldPair, kFieldPairCount> pairs_ =
+      editor_form_detail::MakePairs(this, std::make_index_sequence<kFieldPairCount>());
+  std::array<TMaskEdit, kLoneBoxCount> boxes_ =
+      editor_form_detail::MakeBoxes(this, std::make_index_sequence<kLoneBoxCount>());
+  std::array<TLabel, kFieldTable.size()> labels_ =
+      editor_form_detail::MakeLabels(this, std::make_index_sequence<kFieldTable.size()>());
+
+ public:
+  // The fields by what they hold: the date, the clock, the money and the name...
+  FieldPair& Month = pairs_[PairIndex("month")];
+  TLabel& MonthUnit = labels_[FieldIndex("month")];
+  FieldPair& Day = pairs_[PairIndex("day")];
+  TLabel& DayUnit = labels_[FieldIndex("day")];
+  FieldPair& Hour = pairs_[PairIndex("hour")];
+  TLabel& HourUnit = labels_[FieldIndex("hour")];
+  FieldPair& Minute = pairs_[PairIndex("minute")];
+  TLabel& MinuteUnit = labels_[FieldIndex("minute")];
+  FieldPair& Money = pairs_[PairIndex("money")];
+  TLabel& MoneyHeading = labels_[FieldIndex("money")];
+  TMaskEdit& NameEdit = boxes_[LoneBoxIndex("name")];
+  TLabel& NameHeading = labels_[FieldIndex("name")];
+
+  // ...the heroines' moods, heroine k in entry k...
+  std::span<FieldPair, kHeroineCount> HeroineFields{&pairs_[PairIndex("heroine1")], kHeroineCount};
+  std::span<TLabel, kHeroineCount> HeroineLabels{&labels_[FieldIndex("heroine1")], kHeroineCount};
+
+  // ...and the five rows of the item category on view.
+  std::span<FieldPair, kRowsPerCategory> ItemRows{&pairs_[PairIndex("itemRow1")], kRowsPerCategory};
+  std::span<TLabel, kRowsPerCategory> ItemLabels{&labels_[FieldIndex("itemRow1")],
+                                                 kRowsPerCategory};
+
+  // A row's controls: its pair (nullptr for a box alone), its box and its label.
+  FieldPair* PairOf(const FieldRow& row);
+  TMaskEdit& BoxOf(const FieldRow& row);
+  TLabel& LabelOf(const FieldRow& row);
+
+  // The inventory's category buttons.
   std::array<TSpeedButton, kCategoryCount> CategoryButtons =
       NumberedControls<TSpeedButton, kCategoryCount>(this, "CategoryButton");
 
@@ -130,8 +179,8 @@ class EditorForm : public TForm {
   void ClearMusicAndCg(TObject* sender);
   void RewriteFlagFile(uint8_t value);
 
-  // Field pairs, calendar and clock (field_pairs.cpp): one handler each for every pair's spinner step
-  // and text change, doing what the pair's rule in the field table says.
+  // Field pairs, calendar and clock (field_pairs.cpp): one handler each for every pair's
+  // spinner step and text change, doing what the pair's rule in the field table says.
   void ApplySpinnerStep(FieldPair& pair);
   void ApplyTypedText(FieldPair& pair);
   void DayFollowsMonth();
@@ -143,8 +192,9 @@ class EditorForm : public TForm {
   void ShowAllItemRows();
   void StoreCategory(int16_t category);
 
-  // The 23 pairs in the old window's order: heroines 1 to 13, month, day, hour, minute, money,
-  // item rows 1 to 5.
+  // The pairs as the old window numbered them (MaskEditN and UpDownN): the heroines first,
+  // then the others in the field table's order, that is month, day, hour, minute, money and
+  // the item rows.
   std::array<FieldPair*, kFieldPairCount> FieldPairs();
 
   // Window state.

@@ -20,46 +20,46 @@ size_t MonthIndex(int16_t month) {
 
 void EditorForm::ApplySpinnerStep(FieldPair& pair) {
   switch (pair.Rule) {
-    case PairRule::Clamp:
+    case FieldRule::Clamp:
       break;
-    case PairRule::Hundreds:
+    case FieldRule::Hundreds:
       ShowPosition(pair.Edit, pair.Spin, kMoneyUnit);
       return;
-    case PairRule::Month:
-      WrapAround(pair.Spin, 1, 12);
+    case FieldRule::Month:
+    case FieldRule::Wrap:
+      WrapWithinSentinels(pair.Spin);
       break;
-    case PairRule::Day:
-      WrapAround(pair.Spin, 1, static_cast<int16_t>(MonthDays[MonthIndex(Month.Spin.Position())]));
+    case FieldRule::Day:
+      // Down from the first day goes to the month's last, also while no month is set (0).
+      WrapAround(pair.Spin, pair.Spin.Min() + 1,
+                 static_cast<int16_t>(MonthDays[MonthIndex(Month.Spin.Position())]));
       break;
-    case PairRule::Hour:
-      WrapAround(pair.Spin, 0, 23);
-      break;
-    case PairRule::Minute:
-      WrapAround(pair.Spin, 0, 55);
-      break;
+    case FieldRule::Text:
+      return;
   }
   ShowPosition(pair.Edit, pair.Spin);
 }
 
 void EditorForm::ApplyTypedText(FieldPair& pair) {
   switch (pair.Rule) {
-    case PairRule::Clamp:
+    case FieldRule::Clamp:
       StoreClamped(pair.Edit, pair.Spin);
       return;
-    case PairRule::Hundreds:
+    case FieldRule::Hundreds:
       StoreHundreds(pair.Edit, pair.Spin);
       return;
-    case PairRule::Month:
+    case FieldRule::Month:
       StoreWithinSentinels(pair.Edit, pair.Spin);
       DayFollowsMonth();
       return;
-    case PairRule::Day:
+    case FieldRule::Day:
       StoreWithinSentinels(pair.Edit, pair.Spin);
       UpdateWeekday();
       return;
-    case PairRule::Hour:
-    case PairRule::Minute:
+    case FieldRule::Wrap:
       StoreWithinSentinels(pair.Edit, pair.Spin);
+      return;
+    case FieldRule::Text:
       return;
   }
 }

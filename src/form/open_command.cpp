@@ -1,8 +1,9 @@
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "fields/field_rules.h"
+#include "fields/field_table.h"
 #include "form/editor_form.h"
 #include "form/messages.h"
 #include "widgets/application.h"
@@ -11,19 +12,6 @@
 #include "savefile/flag_file_format.h"
 #include "savefile/path_split.h"
 #include "savefile/save_layout.h"
-
-namespace {
-
-// Writes the stored value's text, which runs the pair's change rule, then puts the spinner on
-// the value the box now shows: the stored value held to the pair's range. A value the range
-// holds goes to the spinner as it is.
-void ShowStored(TMaskEdit& edit, TUpDown& spinner, const AnsiString& text, int value, int low,
-                int high) {
-  edit.SetText(text);
-  spinner.SetPosition(std::clamp(value, low, high));
-}
-
-}  // namespace
 
 void EditorForm::OpenSave(TObject*) {
   OpenDialog.SetInitialDir(SaveFolder);
@@ -67,33 +55,17 @@ void EditorForm::OpenSave(TObject*) {
   ItemRowsLive = false;
   NameEdit.SetFocus();
 
-  for (int k = 0; k < kSaveLayout.heroineCount; ++k) {
-    const uint16_t word = Image.Heroine(k);
-    FieldPair& pair = HeroineFields[static_cast<size_t>(k)];
-    ShowStored(pair.Edit, pair.Spin, std::to_string(word), word, pair.Spin.Min(), pair.Spin.Max());
+  // Each text written runs the box's change rule; the spinner then takes the stored value as
+  // the box shows it.
+  for (const FieldRow& row : kFieldTable) {
+    if (row.save.readText) {
+      BoxOf(row).SetText(row.save.readText(Image));
+    } else if (FieldPair* pair = PairOf(row); pair && row.save.read) {
+      ShowStored(pair->Rule, pair->Edit, pair->Spin, row.save.read(Image));
+    }
   }
-
-  // Month and day: the spinners' ends are wrap-around sentinels, one step outside the range.
-  const int month = Image.Month();
-  ShowStored(Month.Edit, Month.Spin, std::to_string(month), month, Month.Spin.Min() + 1,
-             Month.Spin.Max() - 1);
-  const int day = Image.Day();
-  ShowStored(Day.Edit, Day.Spin, std::to_string(day), day, Day.Spin.Min() + 1, Day.Spin.Max() - 1);
-  // The saved weekday wins over the one the day's rule just computed.
+  // The saved weekday wins over the one the day's rule computed meanwhile.
   WeekdayValue = Image.Weekday();
-
-  const int hour = Image.Hour();
-  ShowStored(Hour.Edit, Hour.Spin, std::to_string(hour), hour, Hour.Spin.Min() + 1,
-             Hour.Spin.Max() - 1);
-  const int minute = Image.Minute();
-  ShowStored(Minute.Edit, Minute.Spin, std::to_string(minute), minute, Minute.Spin.Min() + 1,
-             Minute.Spin.Max() - 1);
-
-  const uint16_t money = Image.MoneyHundreds();
-  ShowStored(Money.Edit, Money.Spin, std::to_string(money * 100), money, Money.Spin.Min(),
-             Money.Spin.Max());
-
-  NameEdit.SetText(Image.Name());
 
   Month.Edit.SetFocus();
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "fields/field_table.h"
 #include "form/editor_form.h"
 #include "form/messages.h"
 #include "widgets/application.h"
@@ -80,16 +81,16 @@ void EditorForm::SaveAs(TObject*) {
 
   StoreCategory(CurrentCategory);
 
-  for (int k = 0; k < kHeroineCount; ++k) {
-    Image.SetHeroine(k, HeroineFields[static_cast<size_t>(k)].Spin.Position());
+  for (const FieldRow& row : kFieldTable) {
+    if (row.save.writeText) {
+      // The box takes 16 bytes from the user; a longer text written by the program is cut
+      // between characters.
+      row.save.writeText(Image, BoxOf(row).Text());
+    } else if (FieldPair* pair = PairOf(row); pair && row.save.write) {
+      row.save.write(Image, pair->Spin.Position());
+    }
   }
-  Image.SetDate(Month.Spin.Position(), Day.Spin.Position());
   Image.SetWeekday(WeekdayValue);
-  Image.SetTime(Hour.Spin.Position(), Minute.Spin.Position());
-  Image.SetMoneyHundreds(Money.Spin.Position());
-  // The box takes 16 bytes from the user; a longer text written by the program is cut
-  // between characters.
-  Image.SetName(NameEdit.Text());
 
   std::copy(Image.Bytes().begin(), Image.Bytes().end(), target.bytes.begin());
   const bool written = file.ReplaceContents(target.bytes);

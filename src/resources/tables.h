@@ -11,8 +11,6 @@
 constexpr int kCategoryCount = 7;
 constexpr int kRowsPerCategory = 5;
 constexpr int kHeroineCount = 13;
-// Heroines, month, day, hour, minute, money and the five item rows.
-constexpr int kFieldPairCount = kHeroineCount + 5 + kRowsPerCategory;
 
 // Items per category, in category order; 24 in all.
 constexpr std::array<int32_t, kCategoryCount> ItemCounts = {5, 2, 4, 4, 3, 4, 2};

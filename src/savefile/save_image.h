@@ -29,6 +29,10 @@ class SaveImage {
   int Month() const;  // 1..12 for a sound save; what the date word gives otherwise
   int Day() const;
   void SetDate(int month, int day);
+  // One half of the date or the time, keeping the other as it stands: write the month before
+  // the day and the hour before the minute, so that a damaged word cannot carry over.
+  void SetMonth(int month) { SetDate(month, Day()); }
+  void SetDay(int day) { SetDate(Month(), day); }
   // The weekday as stored: its first byte, sign-extended; written back as a whole word.
   int16_t Weekday() const { return ReadSigned(bytes_, kSaveLayout.weekdayRead); }
   void SetWeekday(int16_t weekday) { WriteNumber(bytes_, kSaveLayout.weekdayWritten, weekday); }
@@ -36,6 +40,8 @@ class SaveImage {
   int Hour() const { return ReadUnsigned(bytes_, kSaveLayout.time) / 100; }
   int Minute() const { return ReadUnsigned(bytes_, kSaveLayout.time) % 100; }
   void SetTime(int hour, int minute) { WriteNumber(bytes_, kSaveLayout.time, hour * 100 + minute); }
+  void SetHour(int hour) { SetTime(hour, Minute()); }
+  void SetMinute(int minute) { SetTime(Hour(), minute); }
 
   // In units of 100.
   uint16_t MoneyHundreds() const { return ReadUnsigned(bytes_, kSaveLayout.money); }

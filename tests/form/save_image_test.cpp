@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "save_helpers.h"
@@ -64,6 +65,26 @@ TEST(SaveImage, WritesOnlyTheBytesOfEachField) {
     std::vector<uint8_t> expected = before;
     for (const auto& [offset, value] : c.bytes) expected[offset] = value;
     EXPECT_EQ(Differences(image.Bytes(), expected), std::vector<size_t>{});
+  }
+}
+
+// Save As writes the month before the day and the hour before the minute, each half keeping the
+// other as it stands; whatever the word held before, the result is the whole word's.
+TEST(SaveImage, HalvesOfTheDateAndTheTimeWriteWhatTheWholeWordWould) {
+  for (const uint16_t old : std::vector<uint16_t>{0, 101, 1505, 9999, 0xFFFF}) {
+    for (const auto& [first, second] : {std::pair{1, 31}, {3, 1}, {4, 30}, {12, 0}, {0, 23}}) {
+      SCOPED_TRACE(std::to_string(old) + ": " + std::to_string(first) + ", " +
+                   std::to_string(second));
+      SaveImage halves(SaveBuilder().Word(4242, old).Word(4266, old).Bytes());
+      halves.SetMonth(first);
+      halves.SetDay(second);
+      halves.SetHour(second);
+      halves.SetMinute(first * 5 % 60);
+      SaveImage whole(SaveBuilder().Bytes());
+      whole.SetDate(first, second);
+      whole.SetTime(second, first * 5 % 60);
+      EXPECT_EQ(halves.Bytes(), whole.Bytes());
+    }
   }
 }
 

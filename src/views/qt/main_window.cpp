@@ -9,7 +9,7 @@
 #include "views/qt/control_views.h"
 #include "views/qt/text.h"
 #include "widgets/application.h"
-#include "resources/tables.h"
+#include "fields/field_table.h"
 
 // The client area below the menu bar; the status bar follows its bottom edge.
 class MainWindow::Client : public QWidget {
@@ -93,55 +93,28 @@ void MainWindow::BuildControls() {
 }
 
 void MainWindow::NameFields() {
-  const auto widget = [this](const std::string& name) {
-    return widgets_.value(form_.FindControl(name));
-  };
-  const auto label = [&](const std::string& name) {
-    return dynamic_cast<LabelView*>(widget(name));
-  };
-  // Each pair is named by the label beside it; the heading above says which part it belongs
+  // Each field is named by the label beside it; the heading above says which part it belongs
   // to. Money and the name have a heading of their own as their label.
-  struct Field {
-    std::string label, pair, heading;
-    int itemRow;  // 1..5 for the item rows, which show no name before a save is open
-  };
-  std::vector<Field> fields = {{"MonthUnit", "Month", "DateHeading", 0},
-                               {"DayUnit", "Day", "DateHeading", 0},
-                               {"HourUnit", "Hour", "TimeHeading", 0},
-                               {"MinuteUnit", "Minute", "TimeHeading", 0},
-                               {"MoneyHeading", "Money", "", 0}};
-  for (int k = 1; k <= kHeroineCount; ++k) {
-    fields.push_back(
-        {"HeroineLabel" + std::to_string(k), "Heroine" + std::to_string(k), "MoodHeading", 0});
-  }
-  for (int r = 1; r <= kRowsPerCategory; ++r) {
-    fields.push_back(
-        {"ItemLabel" + std::to_string(r), "Item" + std::to_string(r), "ItemsHeading", r});
-  }
-  for (const Field& field : fields) {
-    LabelView* caption = label(field.label);
-    QWidget* edit = widget(field.pair + "Edit");
-    QWidget* spinner = widget(field.pair + "Spin");
-    if (!caption || !edit || !spinner) continue;
-    QString heading;
-    if (QLabel* headingLabel = field.heading.empty() ? nullptr : label(field.heading)) {
-      heading = headingLabel->text();
-    }
+  for (const FieldRow& row : kFieldTable) {
+    const FieldControls controls = FindFieldControls(form_, row);
+    auto* caption = dynamic_cast<LabelView*>(widgets_.value(controls.label));
+    QWidget* box = widgets_.value(controls.box);
+    QWidget* spinner = controls.spinner ? widgets_.value(controls.spinner) : nullptr;
+    if (!caption || !box) continue;
+    const auto* headingLabel = dynamic_cast<QLabel*>(widgets_.value(controls.heading));
+    const QString heading = headingLabel ? headingLabel->text() : QString();
     // An item row shows no name before a save is open: it is then the belongings' row N.
     const QString whileEmpty =
-        field.itemRow > 0 ? QStringLiteral("%1 %2").arg(heading).arg(field.itemRow) : heading;
-    caption->setBuddy(edit);
-    caption->Names(edit, whileEmpty);
-    caption->Names(spinner, whileEmpty);
-    edit->setAccessibleDescription(heading);
-    spinner->setAccessibleDescription(heading);
-  }
-  if (LabelView* caption = label("NameHeading"); caption && widget("NameEdit")) {
-    caption->setBuddy(widget("NameEdit"));
-    caption->Names(widget("NameEdit"), QString());
+        row.itemRow > 0 ? QStringLiteral("%1 %2").arg(heading).arg(row.itemRow) : heading;
+    caption->setBuddy(box);
+    for (QWidget* widget : {box, spinner}) {
+      if (!widget) continue;
+      caption->Names(widget, whileEmpty);
+      widget->setAccessibleDescription(heading);
+    }
   }
   // Its text is the weekday in brackets; this says what it is.
-  if (QWidget* weekday = widget("WeekdayLabel"))
+  if (QWidget* weekday = widgets_.value(form_.FindControl("WeekdayLabel")))
     weekday->setAccessibleDescription(QStringLiteral("曜日"));
 }
 
