@@ -527,9 +527,9 @@ TEST_F(Win32ViewTest, ANewDpiRescalesEverythingAndTakesTheSuggestedPlace) {
   EXPECT_EQ(barWidth(), barBefore);
 }
 
-// The menu as the window draws it: each entry in the layout's window font, which has a glyph
-// for every character of every caption wherever the window's Japanese shows at all.
-TEST_F(Win32ViewTest, TheMenuIsDrawnInTheWindowFontWhichHoldsEveryCharacter) {
+// The menu as the window draws it: each entry in a Japanese face with a glyph for every
+// character of every caption, also where the system's menu font has none (a plain prefix).
+TEST_F(Win32ViewTest, TheMenuIsDrawnInAFaceThatHoldsEveryCharacter) {
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, peer.MenuFont());
   for (const MainWindowTestPeer::MenuEntry& entry : peer.MenuEntries()) {
