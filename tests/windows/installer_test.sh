@@ -36,6 +36,20 @@ registry add "$settingsKey" /v FontSize /t REG_DWORD /d 0 /f
 mkdir -p "$(dirname "$backup")"
 printf 'the old save' >"$backup"
 
+# An installation that fails half-way takes back what it wrote: here the programs are larger
+# than a file-size limit allows (SIGXFSZ ignored, so a write past it fails as on a full disk).
+status=0
+(
+  trap '' XFSZ
+  ulimit -f 1024
+  "$WINE" "$installer" /S
+) || status=$?
+[ "$status" -ne 0 ] || fail "an install that could not write its files reported success"
+[ ! -e "$dir" ] || fail "a failed install left $(ls -A "$dir" | tr '\n' ' ')"
+[ ! -e "$shortcut" ] || fail "a failed install left its shortcut"
+registry query "$uninstallKey" && fail "a failed install left its Uninstall key"
+echo "a failed install: exit code $status, nothing left"
+
 "$WINE" "$installer" /S || fail "the silent install ended with $?"
 for file in tolvane95-edit.exe tolvane95-save.exe README.txt LICENSE.txt uninstall.exe; do
   [ -s "$dir/$file" ] || fail "$file is not in $dir"
