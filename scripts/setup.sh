@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the editor and its tests need, and nothing else.
 # Safe to run again: packages that are already there are skipped.
-# Usage: scripts/setup.sh [windows]   ("windows" adds the cross compilers, GoogleTest's sources,
-# Wine with its 32-bit half, icotool, which makes the programs' icon, and makensis, which makes
-# the installer, for scripts/test-windows.sh; the Linux build does without them)
+# Usage: scripts/setup.sh [windows|web]   ("windows" adds the cross compilers, GoogleTest's
+# sources, Wine with its 32-bit half, icotool, which makes the programs' icon, and makensis,
+# which makes the installer, for scripts/test-windows.sh; "web" adds emscripten (with Node.js),
+# GoogleTest's sources, Chromium, its driver and Selenium, for scripts/web.sh and
+# scripts/test-web.sh; the Linux build does without them)
 set -euo pipefail
 
 packages=(
@@ -20,6 +22,9 @@ packages=(
 if [ "${1:-}" = windows ]; then
   packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64 wine
     wine32:i386 icoutils nsis)
+fi
+if [ "${1:-}" = web ]; then
+  packages+=(emscripten googletest chromium chromium-driver python3-selenium)
 fi
 
 missing=()

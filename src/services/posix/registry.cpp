@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -16,12 +15,11 @@
 #include "services/ascii.h"
 #include "services/cp932.h"
 #include "services/folders.h"
-#include "services/hex.h"
+#include "services/registry_store.h"
 #include "services/wine.h"
 
 namespace {
 
-constexpr std::string_view kStoreHeader = "TOLVANE95-EDIT REGISTRY 1";
 constexpr std::string_view kUnreadableSuffix = ".unreadable";
 
 // Settings files are tiny; anything far larger is not ours.
@@ -108,27 +106,6 @@ bool MoveStoreAside(const std::string& storePath) {
   return true;
 }
 
-// What the CurrentUser store holds now: empty when there is none. A store that is there but is
-// none we wrote (unknown text, not a regular file, too large) is moved aside when `moveAside`
-// (then read as empty), and is otherwise nullopt, as is one that cannot be read at all: the
-// caller must then not write, so that nothing in it is lost.
-std::optional<RegistryHive> LoadUserStore(const std::string& path, bool moveAside) {
-  std::string text;
-  switch (ReadStoreFile(path, text)) {
-    case StoreFile::Missing:
-      return RegistryHive{};
-    case StoreFile::Inaccessible:
-      return std::nullopt;
-    case StoreFile::Read:
-      if (std::optional<RegistryHive> hive = ParseRegistryStore(text)) return hive;
-      break;
-    case StoreFile::NotAStore:
-      break;
-  }
-  if (!moveAside || !MoveStoreAside(path)) return std::nullopt;
-  return RegistryHive{};
-}
-
 // Where the store's bytes really live. Dotfile managers often make the store a link into their
 // own tree; replacing the link with a plain file would leave their copy stale.
 std::optional<std::string> StoreTarget(const std::string& storePath) {
@@ -153,6 +130,32 @@ bool WriteAll(int fd, std::string_view data) {
     data.remove_prefix(static_cast<size_t>(put));
   }
   return true;
+}
+
+// True when `folded` names a key below `parent` (both folded), as RegistryHive::HasKey sees it.
+bool IsBelow(std::string_view folded, const std::string& parent) {
+  return !parent.empty() && !EndsWithLoneLeadByte(parent) && folded.size() > parent.size() &&
+         folded.starts_with(parent) && folded[parent.size()] == '\\';
+}
+
+}  // namespace
+
+// The store is a file; one that is no store is renamed to registry.unreadable beside it.
+std::optional<RegistryHive> LoadUserStore(const std::string& path, bool moveAside) {
+  std::string text;
+  switch (ReadStoreFile(path, text)) {
+    case StoreFile::Missing:
+      return RegistryHive{};
+    case StoreFile::Inaccessible:
+      return std::nullopt;
+    case StoreFile::Read:
+      if (std::optional<RegistryHive> hive = ParseRegistryStore(text)) return hive;
+      break;
+    case StoreFile::NotAStore:
+      break;
+  }
+  if (!moveAside || !MoveStoreAside(path)) return std::nullopt;
+  return RegistryHive{};
 }
 
 // Temp file in the same folder, fsync, rename: a crash or a full disk leaves the old store or
@@ -182,14 +185,7 @@ bool SaveUserStore(const std::string& path, const RegistryHive& hive) {
   return true;
 }
 
-// True when `folded` names a key below `parent` (both folded), as RegistryHive::HasKey sees it.
-bool IsBelow(std::string_view folded, const std::string& parent) {
-  return !parent.empty() && !EndsWithLoneLeadByte(parent) && folded.size() > parent.size() &&
-         folded.starts_with(parent) && folded[parent.size()] == '\\';
-}
-
-// The values of the key `path` (normalized) of the Wine prefix's system.reg, read as a stream
-// that keeps that key alone. nullopt when the key does not exist or the file cannot be read.
+// The Wine prefix's system.reg, read as a stream that keeps the key looked up alone.
 std::optional<RegistryHiveKey> ReadMachineKey(const std::string& prefix, const AnsiString& path) {
   const std::string direct = RegistryHive::Fold(path);
   // A Windows 95 program is 32-bit: in a 64-bit prefix its view of HKLM\Software is
@@ -231,217 +227,4 @@ std::optional<RegistryHiveKey> ReadMachineKey(const std::string& prefix, const A
   }
   if (direct.empty() || machine->hive.keys.contains(direct) || belowDirect) return found(direct);
   return std::nullopt;
-}
-
-// Names are escaped so that every token is free of spaces and the file stays plain ASCII:
-// %XX for control bytes, space, '%', '@', and all bytes above 0x7E. A lone '@' is the empty
-// (default) value name.
-std::string Escape(std::string_view bytes) {
-  if (bytes.empty()) return "@";
-  std::string out;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b <= 0x20 || b >= 0x7F || c == '%' || c == '@') {
-      out += '%';
-      AppendHex(out, b, HexLetters::Upper);
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::optional<std::string> Unescape(std::string_view token) {
-  if (token == "@") return std::string();
-  if (token.empty()) return std::nullopt;
-  std::string out;
-  for (size_t i = 0; i < token.size(); ++i) {
-    const auto b = static_cast<unsigned char>(token[i]);
-    if (b <= 0x20 || b >= 0x7F || token[i] == '@') return std::nullopt;
-    if (token[i] != '%') {
-      out += token[i];
-      continue;
-    }
-    if (i + 2 >= token.size()) return std::nullopt;
-    const int high = HexDigitValue(token[i + 1]);
-    const int low = HexDigitValue(token[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return out;
-}
-
-std::optional<uint32_t> ParseDecimal(std::string_view digits) {
-  if (digits.empty() || digits.size() > 10) return std::nullopt;
-  uint64_t value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (value > 0xFFFFFFFFULL) return std::nullopt;
-  return static_cast<uint32_t>(value);
-}
-
-std::vector<std::string_view> SplitTokens(std::string_view line) {
-  std::vector<std::string_view> tokens;
-  size_t start = 0;
-  for (;;) {
-    const size_t space = line.find(' ', start);
-    tokens.push_back(line.substr(
-        start, space == std::string_view::npos ? std::string_view::npos : space - start));
-    if (space == std::string_view::npos) break;
-    start = space + 1;
-  }
-  return tokens;
-}
-
-}  // namespace
-
-std::optional<RegistryHive> ParseRegistryStore(std::string_view text) {
-  RegistryHive hive;
-  RegistryHiveKey* current = nullptr;
-  bool sawHeader = false;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!sawHeader) {
-      if (line != kStoreHeader) return std::nullopt;
-      sawHeader = true;
-      continue;
-    }
-    if (line.empty() || line.front() == '#') continue;
-    const std::vector<std::string_view> tokens = SplitTokens(line);
-    if (tokens[0] == "key" && tokens.size() == 2) {
-      std::optional<std::string> path = Unescape(tokens[1]);
-      if (!path) return std::nullopt;
-      current = &hive.AddKey(*path);
-    } else if (tokens[0] == "val" && (tokens.size() == 3 || tokens.size() == 4)) {
-      std::optional<std::string> name = Unescape(tokens[1]);
-      std::optional<uint32_t> type = ParseDecimal(tokens[2]);
-      std::optional<std::string> data = FromHex(tokens.size() == 4 ? tokens[3] : "");
-      if (current == nullptr || !name || !type || !data) return std::nullopt;
-      hive.SetValue(current->path, *name, *type, *std::move(data));
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (!sawHeader) return std::nullopt;
-  return hive;
-}
-
-std::string FormatRegistryStore(const RegistryHive& hive) {
-  std::string out(kStoreHeader);
-  out += "\n# Tolvane95 Edit settings. Names are code page 932 with %XX escapes; data is hex.\n";
-  for (const auto& [folded, key] : hive.keys) {
-    // Appended piece by piece: GCC 12 at -O3 takes `"literal" + string` for an overlapping copy.
-    out.append("key ").append(Escape(key.path)).append("\n");
-    for (const auto& [foldedName, value] : key.values) {
-      out.append("val ").append(Escape(value.name)).append(" ").append(std::to_string(value.type));
-      if (!value.data.empty()) out.append(" ").append(ToHex(value.data));
-      out.append("\n");
-    }
-  }
-  return out;
-}
-
-// Like the Windows calls, these report a failure and never throw: without the memory to read a
-// store, a key is simply not there (and nothing is written).
-long RegistryKey::Open(const Places& places, RegistryRoot root, const AnsiString& subKey,
-                       uint32_t access, RegistryKey& key) {
-  key.Close();
-  try {
-    const AnsiString path = RegistryHive::NormalizePath(subKey);
-    if (root == RegistryRoot::LocalMachine) {
-      std::optional<RegistryHiveKey> found = ReadMachineKey(places.winePrefix, path);
-      if (!found) return kErrorFileNotFound;
-      key.machineValues_ = *std::move(found);
-    } else {
-      const std::optional<RegistryHive> store = LoadUserStore(places.settingsStore, true);
-      if (!store || !store->HasKey(path)) return kErrorFileNotFound;
-    }
-    key.Opened(root, places.settingsStore, path, access);
-  } catch (const std::bad_alloc&) {
-    key.Close();
-    return kErrorNotEnoughMemory;
-  }
-  return kErrorSuccess;
-}
-
-long RegistryKey::Create(const Places& places, RegistryRoot root, const AnsiString& subKey,
-                         uint32_t access, RegistryKey& key) {
-  key.Close();
-  if (root == RegistryRoot::LocalMachine) return kErrorAccessDenied;
-  try {
-    const AnsiString path = RegistryHive::NormalizePath(subKey);
-    std::optional<RegistryHive> store = LoadUserStore(places.settingsStore, true);
-    if (!store) return kErrorAccessDenied;
-    if (!store->HasKey(path)) {
-      store->AddKey(path);
-      if (!SaveUserStore(places.settingsStore, *store)) return kErrorAccessDenied;
-    }
-    key.Opened(root, places.settingsStore, path, access);
-  } catch (const std::bad_alloc&) {
-    key.Close();
-    return kErrorNotEnoughMemory;
-  }
-  return kErrorSuccess;
-}
-
-long RegistryKey::Query(const AnsiString& name, uint32_t* type, void* data, uint32_t& size) const {
-  if (!open_) return kErrorInvalidHandle;
-  if ((access_ & kKeyQueryValue) == 0) return kErrorAccessDenied;
-  try {
-    const RegistryValue* value = nullptr;
-    std::optional<RegistryHive> store;
-    if (root_ == RegistryRoot::LocalMachine) {
-      const auto found = machineValues_.values.find(RegistryHive::Fold(name));
-      if (found != machineValues_.values.end()) value = &found->second;
-    } else {
-      store = LoadUserStore(storePath_, false);
-      const RegistryHiveKey* key = store ? store->FindKey(path_) : nullptr;
-      if (key != nullptr) {
-        const auto found = key->values.find(RegistryHive::Fold(name));
-        if (found != key->values.end()) value = &found->second;
-      }
-    }
-    if (value == nullptr) return kErrorFileNotFound;
-    const auto valueSize = static_cast<uint32_t>(value->data.size());
-    const uint32_t bufferSize = size;
-    size = valueSize;
-    if (type != nullptr) *type = value->type;
-    if (data == nullptr) return kErrorSuccess;
-    if (valueSize > bufferSize) return kErrorMoreData;
-    if (valueSize > 0) std::memcpy(data, value->data.data(), valueSize);
-    return kErrorSuccess;
-  } catch (const std::bad_alloc&) {
-    return kErrorNotEnoughMemory;
-  }
-}
-
-long RegistryKey::Set(const AnsiString& name, uint32_t type, const void* data, uint32_t size) {
-  if (!open_) return kErrorInvalidHandle;
-  if (root_ == RegistryRoot::LocalMachine || (access_ & kKeySetValue) == 0) {
-    return kErrorAccessDenied;
-  }
-  try {
-    std::optional<RegistryHive> store = LoadUserStore(storePath_, false);
-    if (!store) return kErrorAccessDenied;
-    std::string bytes;
-    if (data != nullptr) bytes.assign(static_cast<const char*>(data), size);
-    store->SetValue(path_, name, type, std::move(bytes));
-    return SaveUserStore(storePath_, *store) ? kErrorSuccess : kErrorAccessDenied;
-  } catch (const std::bad_alloc&) {
-    return kErrorNotEnoughMemory;
-  }
-}
-
-void RegistryKey::Close() {
-  open_ = false;
-  storePath_.clear();
-  path_.clear();
-  access_ = 0;
-  machineValues_ = RegistryHiveKey{};
 }
