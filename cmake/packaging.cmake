@@ -1,3 +1,8 @@
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-packaging.cmake)
+  return()
+endif()
+
 # The Debian package: `cpack --preset package` after building the `package` preset.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolvane95-edit)
@@ -23,5 +28,25 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's Japanese fonts and Qt's own Japanese texts for its dialogs.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-ipaexfont-gothic, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# The copyright file Debian asks for, in its machine-readable form, made from LICENSE: the
+# holder from its copyright line, the permission text as the Expat licence's paragraph.
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE license)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.+)$")
+  message(FATAL_ERROR "LICENSE: no copyright line followed by the licence's text")
+endif()
+set(holder "${CMAKE_MATCH_1}")
+string(STRIP "${CMAKE_MATCH_2}" licenseText)
+string(REPLACE "\n\n" "\n.\n" licenseText "${licenseText}")
+string(REPLACE "\n" "\n " licenseText "${licenseText}")
+file(WRITE ${CMAKE_BINARY_DIR}/copyright
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+  "Upstream-Name: tolvane95-edit\n\n"
+  "Files: *\n"
+  "Copyright: ${holder}\n"
+  "License: Expat\n"
+  " ${licenseText}\n")
+install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION share/doc/tolvane95-edit)
 
 include(CPack)

@@ -11,6 +11,12 @@ if(NOT RSVG_CONVERT OR NOT ICOTOOL)
 endif()
 
 set(WINDOWS_RESOURCE_DIR ${CMAKE_BINARY_DIR}/windows-resources)
+# The manifest names the processor the program is built for; Windows refuses one that differs.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(MANIFEST_ARCHITECTURE amd64)
+else()
+  set(MANIFEST_ARCHITECTURE x86)
+endif()
 set(WINDOWS_ICON ${WINDOWS_RESOURCE_DIR}/tolvane95-edit.ico)
 set(windows_icon_svg ${CMAKE_SOURCE_DIR}/data/icons/io.github.tolvane95edit.Tolvane95Edit.svg)
 # The sizes Explorer, the task bar and the title bar ask for at 100 % to 200 %; the largest is

@@ -32,7 +32,7 @@ for file in bin/tolvane95-edit bin/tolvane95-save \
   share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
   share/icons/hicolor/scalable/apps/$id.svg \
   share/man/man1/tolvane95-edit.1.gz share/man/man1/tolvane95-save.1.gz \
-  share/bash-completion/completions/tolvane95-save; do
+  share/bash-completion/completions/tolvane95-save share/doc/$package/copyright; do
   [ -s "$shipped/$file" ] || { echo "the package lacks /usr/$file"; exit 1; }
 done
 desktop-file-validate "$shipped/share/applications/$id.desktop"
@@ -45,8 +45,8 @@ done
 
 if command -v lintian >/dev/null; then
   # Left open for a decision that is not the package's to make: a maintainer with a real
-  # address (the changelog needs one too) and the project's licence (the copyright file).
-  lintian --fail-on error --suppress-tags bogus-mail-host,no-changelog,no-copyright-file "$deb"
+  # address (the changelog needs one too).
+  lintian --fail-on error --suppress-tags bogus-mail-host,no-changelog "$deb"
 fi
 
 if [ "$(id -u)" -ne 0 ]; then

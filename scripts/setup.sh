@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the editor and its tests need, and nothing else.
 # Safe to run again: packages that are already there are skipped.
-# Usage: scripts/setup.sh [windows|web]   ("windows" adds the cross compiler, GoogleTest's
-# sources, Wine and icotool, which makes the programs' icon, for scripts/test-windows.sh; "web"
-# adds emscripten (with Node.js), GoogleTest's sources, Chromium, its driver and Selenium, for
-# scripts/web.sh and scripts/test-web.sh; the Linux build does without them)
+# Usage: scripts/setup.sh [windows|web]   ("windows" adds the cross compilers, GoogleTest's
+# sources, Wine with its 32-bit half, icotool, which makes the programs' icon, and makensis,
+# which makes the installer, for scripts/test-windows.sh; "web" adds emscripten (with Node.js),
+# GoogleTest's sources, Chromium, its driver and Selenium, for scripts/web.sh and
+# scripts/test-web.sh; the Linux build does without them)
 set -euo pipefail
 
 packages=(
@@ -21,7 +22,8 @@ packages=(
   acl attr strace
 )
 if [ "${1:-}" = windows ]; then
-  packages+=(g++-mingw-w64-x86-64-posix googletest wine64 wine icoutils)
+  packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64 wine
+    wine32:i386 icoutils nsis)
 fi
 if [ "${1:-}" = web ]; then
   packages+=(emscripten googletest chromium chromium-driver python3-selenium)
@@ -36,5 +38,10 @@ done
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# Wine's 32-bit half (wine32:i386) comes from Debian's i386 architecture, added once.
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
+  ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo_cmd[@]}" dpkg --add-architecture i386
+fi
 "${sudo_cmd[@]}" apt-get update -q
 "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -6,6 +6,32 @@
 # folders of their own through Places, and each of the form's tests has a registry of its own
 # (windows/test_isolation_win.cpp).
 
+# What Windows reads from each program's .exe before running it: Windows' own DLLs only, a
+# well-formed manifest for the program's processor, the version and the icon. No Wine needed.
+foreach(program tolvane95-save tolvane95-edit)
+  add_test(NAME ProgramFile.${program}
+    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/windows/program_file_test.py ${CMAKE_OBJDUMP}
+      $<TARGET_FILE:${program}> ${PROJECT_VERSION})
+endforeach()
+
+# The zip and the installer users download, made by CPack as `cpack --preset windows32` makes
+# them, then checked for what they hold (no Wine needed) and, further below, installed and
+# removed under Wine.
+add_test(NAME WindowsPackagesMade
+  COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake)
+add_test(NAME WindowsPackagesHold
+  COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/windows/package_test.py ${WINDOWS_PACKAGE_DIR}
+    ${WINDOWS_PACKAGE_STEM} ${CMAKE_OBJDUMP} $<TARGET_FILE:tolvane95-edit> $<TARGET_FILE:tolvane95-save>
+    ${CMAKE_SOURCE_DIR}/LICENSE ${PROJECT_VERSION})
+set_tests_properties(WindowsPackagesMade PROPERTIES FIXTURES_SETUP windows_packages
+  RESOURCE_LOCK windows_packages)
+set_tests_properties(WindowsPackagesHold PROPERTIES FIXTURES_REQUIRED windows_packages)
+
+# Everything below runs under Wine (cmake/wine.cmake says why it cannot where it cannot).
+if(NOT WINE_CAN_RUN)
+  return()
+endif()
+
 # Test output byte for byte: text-mode stdout would end each line Windows' way.
 add_library(windows_test_output OBJECT services/binary_output_win.cpp)
 target_link_libraries(windows_test_output PRIVATE project_options)
@@ -55,7 +81,7 @@ set_tests_properties(FilesUnderAFileSizeLimit PROPERTIES ENVIRONMENT "WINE_RUN_F
 add_test(NAME UnixLinkUnderWine
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/services/unix_link_under_wine_test.sh
     ${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:tolvane95-save> ${CMAKE_SOURCE_DIR}/samples/Flag01
-    ${CMAKE_CURRENT_BINARY_DIR}/unix-link-test ${WINE_PREFIX})
+    ${CMAKE_CURRENT_BINARY_DIR}/unix-link-test)
 
 # The window's settings in the real registry, across a restart of the form.
 add_executable(settings_win_tests form/settings_win_test.cpp)
@@ -66,21 +92,38 @@ gtest_discover_tests(settings_win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOU
 # one at a time, as they share that prefix.
 add_executable(win32_view_tests windows/win32_view_test.cpp)
 target_link_libraries(win32_view_tests PRIVATE win32_view GTest::gtest_main)
+# windows/main_window_test_peer.h: what the tests reach inside the window.
+target_include_directories(win32_view_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 add_test(NAME Win32View COMMAND ${CMAKE_BINARY_DIR}/wine-window-run.sh $<TARGET_FILE:win32_view_tests>)
+# The same at the display scalings of today's screens, 125 % to 300 %, on a display as large as
+# the largest window needs.
+set(window_tests Win32View)
+foreach(dpi 120 144 192 288)
+  add_test(NAME Win32View.Dpi${dpi}
+    COMMAND ${CMAKE_BINARY_DIR}/wine-window-run.sh $<TARGET_FILE:win32_view_tests>)
+  set_tests_properties(Win32View.Dpi${dpi} PROPERTIES
+    ENVIRONMENT "WINE_WINDOW_DPI=${dpi};WINE_WINDOW_SCREEN=2560x1600x24")
+  list(APPEND window_tests Win32View.Dpi${dpi})
+endforeach()
+# And in a prefix as wineboot makes it, with no font mapped to another: the menu's Japanese too.
+add_test(NAME Win32View.PlainPrefix
+  COMMAND ${CMAKE_BINARY_DIR}/wine-window-run.sh $<TARGET_FILE:win32_view_tests>)
+set_tests_properties(Win32View.PlainPrefix PROPERTIES ENVIRONMENT "WINE_WINDOW_PREFIX=plain")
+# The installer: installed for the user, used and removed, in a prefix as wineboot makes it.
+add_test(NAME WindowsInstaller
+  COMMAND ${CMAKE_BINARY_DIR}/wine-window-run.sh -- bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer_test.sh
+    ${WINDOWS_PACKAGE_DIR}/${WINDOWS_PACKAGE_STEM}-setup.exe $<TARGET_FILE:tolvane95-save>)
+set_tests_properties(WindowsInstaller PROPERTIES ENVIRONMENT "WINE_WINDOW_PREFIX=plain"
+  FIXTURES_REQUIRED windows_packages)
+list(APPEND window_tests WindowsInstaller)
 # The real program: its window's title, and a second start that ends at once.
 add_test(NAME EditorWindowStarts
   COMMAND ${CMAKE_BINARY_DIR}/wine-window-run.sh -- bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/window_start_test.sh
     $<TARGET_FILE:tolvane95-edit>)
-set_tests_properties(Win32View EditorWindowStarts PROPERTIES
+# One at a time: runs in the same prefix must (the runner waits for the one before), and runs
+# in the two prefixes would only share the same cores.
+set_tests_properties(${window_tests} Win32View.PlainPrefix EditorWindowStarts PROPERTIES
   RESOURCE_LOCK wine-window-prefix TIMEOUT 300 SKIP_RETURN_CODE 77)
-
-# What Windows reads from each program's .exe before running it: Windows' own DLLs only, a
-# well-formed manifest, the version and the icon.
-foreach(program tolvane95-save tolvane95-edit)
-  add_test(NAME ProgramFile.${program}
-    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/windows/program_file_test.py ${CMAKE_OBJDUMP}
-      $<TARGET_FILE:${program}> ${PROJECT_VERSION})
-endforeach()
 
 # The Linux program and this one, given the same files and commands, print the same and write the
 # same bytes. scripts/test-windows.sh builds the Linux one with the nogui preset first.
@@ -89,7 +132,7 @@ set(LINUX_SAVE_PROGRAM ${CMAKE_SOURCE_DIR}/build/nogui/src/views/cli/tolvane95-s
 add_test(NAME LinuxAndWindowsProgramsAgree
   COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/windows/agreement_test.py ${LINUX_SAVE_PROGRAM}
     ${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:tolvane95-save> ${CMAKE_SOURCE_DIR}/samples
-    ${WINE_PREFIX} ${CMAKE_CURRENT_BINARY_DIR}/agreement)
+    ${CMAKE_CURRENT_BINARY_DIR}/agreement)
 
 # The form's and the command line's tests, the same files as on Linux where they need no POSIX.
 # Left out, as files: form/fault_injection_test.cpp, form/flag_file_test.cpp (fork,

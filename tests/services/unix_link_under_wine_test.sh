@@ -3,9 +3,10 @@
 # Windows tolvane95-save: the link stays a link, the file it names gets the new bytes, and the old
 # bytes are kept among the backups.
 # Usage: unix_link_under_wine_test.sh <wine-run.sh> <tolvane95-save.exe> <sample save> <scratch>
-#   <prefix>   (Wine sets %LOCALAPPDATA% itself, so the backups are looked for in the prefix)
+#   (Wine sets %LOCALAPPDATA% itself, so the backups are looked for in the prefix it runs in)
 set -eu
-wineRun=$1 cli=$2 sample=$3 scratch=$4 prefix=$5
+wineRun=$1 cli=$2 sample=$3 scratch=$4
+prefix=$("$wineRun" --prefix)
 rm -rf "$scratch"
 mkdir -p "$scratch/real"
 cp "$sample" "$scratch/real/Flag01"

@@ -8,7 +8,8 @@ Windows in the Wine prefix's drive C (C:\\agreement\\<case>), as a save folder o
 be. The folder's own spelling in the output ("/.../Flag01" or "C:\\agreement\\...\\Flag01",
 JSON-escaped or not) is the one difference allowed.
 
-Usage: agreement_test.py LINUX_PROGRAM WINE_RUN WINDOWS_PROGRAM SAMPLES WINE_PREFIX WORK
+Usage: agreement_test.py LINUX_PROGRAM WINE_RUN WINDOWS_PROGRAM SAMPLES WORK
+(the Wine prefix is the one WINE_RUN runs in: `WINE_RUN --prefix`)
 """
 import difflib
 import os
@@ -129,7 +130,9 @@ def windows_forms(case, args):
 
 
 def main():
-    linux, wine_run, windows, samples, prefix, work = map(os.path.abspath, sys.argv[1:7])
+    linux, wine_run, windows, samples, work = map(os.path.abspath, sys.argv[1:6])
+    prefix = subprocess.run([wine_run, "--prefix"], check=True, capture_output=True,
+                            text=True).stdout.strip()
     samples, work = Path(samples), Path(work)
     if not os.access(linux, os.X_OK):
         print(f"no Linux program at {linux}: cmake --build --preset nogui --target tolvane95-save",

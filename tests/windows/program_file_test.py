@@ -37,7 +37,13 @@ def resource(exe, kind):
 
 def main():
     objdump, exe, version = sys.argv[1:4]
-    headers = subprocess.run([objdump, "-p", exe], check=True, capture_output=True, text=True).stdout
+    headers = subprocess.run([objdump, "-p", "-f", exe], check=True, capture_output=True,
+                             text=True).stdout
+    # The manifest must name the processor the code is for, or Windows refuses to start it.
+    machine = re.search(r"file format (pei-\S+)", headers)
+    expected_architecture = {"pei-i386": "x86", "pei-x86-64": "amd64"}.get(
+        machine.group(1) if machine else "")
+    check(expected_architecture is not None, f"not a Windows program for x86 or x64: {machine}")
     dlls = {name.lower() for name in re.findall(r"DLL Name: (\S+)", headers)}
     check(dlls and dlls <= SYSTEM_DLLS, f"imports DLLs that are not Windows' own: {sorted(dlls - SYSTEM_DLLS)}")
 
@@ -51,6 +57,10 @@ def main():
              "compat": "urn:schemas-microsoft-com:compatibility.v1",
              "ws2005": "http://schemas.microsoft.com/SMI/2005/WindowsSettings",
              "ws2016": "http://schemas.microsoft.com/SMI/2016/WindowsSettings"}
+    identity = root.find("asm1:assemblyIdentity", names)
+    check(identity is not None and identity.get("processorArchitecture") == expected_architecture,
+          f"manifest for {identity.get('processorArchitecture') if identity is not None else None},"
+          f" code for {expected_architecture}")
     controls = [a.attrib for a in root.iterfind(".//asm1:dependentAssembly/asm1:assemblyIdentity", names)]
     check(any(a.get("name") == "Microsoft.Windows.Common-Controls" and a.get("version") == "6.0.0.0"
               for a in controls), "no dependency on common controls 6")

@@ -8,17 +8,20 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "form/editor_form.h"
-#include "widgets/application.h"
-#include "services/windows/console.h"
 #include "services/cp932.h"
+#include "services/windows/console.h"
 #include "services/windows/windows_text.h"
 #include "views/win32/dialog_runners.h"
 #include "views/win32/main_window.h"
 #include "views/win32/win32_host.h"
+#include "widgets/application.h"
+#include "windows/main_window_test_peer.h"
 
 namespace {
 
@@ -65,6 +68,40 @@ void Click(HWND hwnd, int x, int y) {
   Pump();
 }
 
+// The display's DPI as a program unaware of any monitor's sees it: under Wine the prefix's
+// LogPixels, for every window.
+UINT DisplayDpi() {
+  HDC dc = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  return static_cast<UINT>(dpi);
+}
+
+// The character height of a child's font, in pixels.
+int FontHeightOf(HWND hwnd) {
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return -font.lfHeight;
+}
+
+// Whether an edit box shows its whole text: from its first character on, and the last one
+// inside the box.
+bool ShowsWhole(HWND box) {
+  const std::wstring text = TextOf(box);
+  if (SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0) != 0) return false;
+  if (text.empty()) return true;
+  RECT client{};
+  GetClientRect(box, &client);
+  const LRESULT last = SendMessageW(box, EM_POSFROMCHAR, text.size() - 1, 0);
+  HDC dc = GetDC(box);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
+  SIZE lastSize{};
+  GetTextExtentPoint32W(dc, &text.back(), 1, &lastSize);
+  SelectObject(dc, old);
+  ReleaseDC(box, dc);
+  return static_cast<short>(LOWORD(last)) + lastSize.cx <= client.right;
+}
+
 // In simple mode part 0 reads the one text.
 std::wstring StatusText(HWND bar) {
   wchar_t text[512] = {};
@@ -79,11 +116,14 @@ class Win32ViewTest : public ::testing::Test {
     window.ShowCentred();
     Pump();
   }
-  HWND Of(const TControl& control) const { return window.WindowFor(&control); }
+  HWND Of(const TControl& control) const { return peer.WindowFor(&control); }
 
+  // The layout's pixels on this display, as the Qt view scales them.
+  const Scale scale{DisplayDpi()};
   TApplication application;
   EditorForm form{application, FormSettings::None};
   MainWindow window{form};
+  MainWindowTestPeer peer{window};
 };
 
 TEST_F(Win32ViewTest, CaptionIsExactlyTheForms) {
@@ -96,32 +136,46 @@ TEST_F(Win32ViewTest, OuterSizeIsTheSizeModesAndHeldAgainstOthers) {
   const DWORD style = static_cast<DWORD>(GetWindowLongW(window.Handle(), GWL_STYLE));
   EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0u);
   EXPECT_NE(style & WS_SYSMENU, 0u);
+  // The modes' sizes at 100 %, scaled as everything else.
   const SIZE small = OuterSize(window.Handle());
-  EXPECT_EQ(small.cx, 400);
-  EXPECT_EQ(small.cy, 400);
+  EXPECT_EQ(small.cx, scale(400));
+  EXPECT_EQ(small.cy, scale(400));
 
-  SendMessageW(window.Handle(), WM_COMMAND, window.CommandIdFor(&form.LargeFontCommand), 0);
+  SendMessageW(window.Handle(), WM_COMMAND, peer.CommandIdFor(&form.LargeFontCommand), 0);
   SIZE large = OuterSize(window.Handle());
-  EXPECT_EQ(large.cx, 490);
-  EXPECT_EQ(large.cy, 500);
+  EXPECT_EQ(large.cx, scale(490));
+  EXPECT_EQ(large.cy, scale(500));
 
   // A size from outside goes to the form, whose rule puts the mode's size back.
   SetWindowPos(window.Handle(), nullptr, 0, 0, 300, 250, SWP_NOMOVE | SWP_NOZORDER);
   Pump();
   large = OuterSize(window.Handle());
-  EXPECT_EQ(large.cx, 490);
-  EXPECT_EQ(large.cy, 500);
+  EXPECT_EQ(large.cx, scale(490));
+  EXPECT_EQ(large.cy, scale(500));
   EXPECT_EQ(form.Width(), 490);
   EXPECT_EQ(form.Height(), 500);
 
-  SendMessageW(window.Handle(), WM_COMMAND, window.CommandIdFor(&form.SmallFontCommand), 0);
-  EXPECT_EQ(OuterSize(window.Handle()).cx, 400);
-  EXPECT_EQ(OuterSize(window.Handle()).cy, 400);
+  SendMessageW(window.Handle(), WM_COMMAND, peer.CommandIdFor(&form.SmallFontCommand), 0);
+  EXPECT_EQ(OuterSize(window.Handle()).cx, scale(400));
+  EXPECT_EQ(OuterSize(window.Handle()).cy, scale(400));
+}
+
+TEST_F(Win32ViewTest, TheWindowIsDrawnAtTheDisplaysDpi) {
+  EXPECT_EQ(peer.Scaling().Dpi(), DisplayDpi());
+  // The run asked for this DPI: it must be the one the window is drawn at.
+  if (const char* asked = std::getenv("WINE_WINDOW_DPI")) {
+    EXPECT_EQ(DisplayDpi(), static_cast<UINT>(std::atoi(asked)));
+  }
+  // Text heights are the layout's, scaled: the window font, the headings, the name box's.
+  EXPECT_EQ(FontHeightOf(Of(form.HeroineFields[0].Edit)), scale(12));
+  EXPECT_EQ(FontHeightOf(Of(*form.FindControl("DateHeading"))), scale(19));
+  EXPECT_EQ(FontHeightOf(Of(form.NameEdit)), scale(11));
 }
 
 TEST_F(Win32ViewTest, EveryControlHasItsWindowsControlAtItsPlace) {
   RECT client{};
   GetClientRect(window.Handle(), &client);
+  const RECT statusBar = InParent(Of(form.StatusBar));
   int edits = 0, spinners = 0, buttons = 0;
   for (TControl* control : form.Controls()) {
     SCOPED_TRACE(control->Name());
@@ -137,21 +191,27 @@ TEST_F(Win32ViewTest, EveryControlHasItsWindowsControlAtItsPlace) {
       EXPECT_EQ(at.left, 0);
       EXPECT_EQ(at.right, client.right);
       EXPECT_EQ(at.bottom, client.bottom);
-      EXPECT_EQ(at.bottom - at.top, 20);
+      EXPECT_EQ(at.bottom - at.top, scale(20));
       continue;
     }
-    EXPECT_EQ(at.left, control->Left());
-    EXPECT_EQ(at.top, control->Top());
+    EXPECT_EQ(at.left, scale(control->Left()));
+    EXPECT_EQ(at.top, scale(control->Top()));
+    // Whole on view, above the status bar: nothing is cut off or out of reach.
+    if (visible) {
+      EXPECT_LE(at.right, client.right);
+      EXPECT_LE(at.bottom, statusBar.top);
+    }
     auto* label = dynamic_cast<TLabel*>(control);
     if (label && label->AutoSize()) {
       EXPECT_EQ(ClassOf(hwnd), L"Static");
       // Sized to its caption: wider than nothing, one line high.
       EXPECT_GT(at.right - at.left, 0);
-      EXPECT_GE(at.bottom - at.top, control->Font().Height > 0 ? control->Font().Height : 12);
+      EXPECT_GE(at.bottom - at.top,
+                scale(control->Font().Height > 0 ? control->Font().Height : 12));
       continue;
     }
-    EXPECT_EQ(at.right - at.left, control->Width());
-    EXPECT_EQ(at.bottom - at.top, control->Height());
+    EXPECT_EQ(at.right - at.left, scale(control->Width()));
+    EXPECT_EQ(at.bottom - at.top, scale(control->Height()));
     if (dynamic_cast<TMaskEdit*>(control)) {
       EXPECT_EQ(ClassOf(hwnd), L"Edit");
       ++edits;
@@ -297,7 +357,7 @@ TEST_F(Win32ViewTest, TheCategoryButtonsAreOneGroupAndNeverTakeTheFocus) {
 }
 
 TEST_F(Win32ViewTest, MenuShowsCaptionsStatesAndCheckMarks) {
-  HMENU bar = window.MenuBar();
+  HMENU bar = peer.MenuBar();
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(GetMenuItemCount(bar), 4);
   wchar_t text[128] = {};
@@ -307,14 +367,14 @@ TEST_F(Win32ViewTest, MenuShowsCaptionsStatesAndCheckMarks) {
   EXPECT_EQ(std::wstring(text), Wide("バージョン情報(&A)..."));
 
   const auto state = [&](const TMenuItem& item) {
-    return GetMenuState(bar, window.CommandIdFor(&item), MF_BYCOMMAND);
+    return GetMenuState(bar, peer.CommandIdFor(&item), MF_BYCOMMAND);
   };
   EXPECT_NE(state(form.SaveAsCommand) & MF_GRAYED, 0u);
   EXPECT_EQ(state(form.OpenCommand) & MF_GRAYED, 0u);
   EXPECT_NE(state(form.SmallFontCommand) & MF_CHECKED, 0u);
   EXPECT_EQ(state(form.LargeFontCommand) & MF_CHECKED, 0u);
 
-  SendMessageW(window.Handle(), WM_COMMAND, window.CommandIdFor(&form.LargeFontCommand), 0);
+  SendMessageW(window.Handle(), WM_COMMAND, peer.CommandIdFor(&form.LargeFontCommand), 0);
   EXPECT_EQ(state(form.SmallFontCommand) & MF_CHECKED, 0u);
   EXPECT_NE(state(form.LargeFontCommand) & MF_CHECKED, 0u);
   form.SaveAsCommand.SetEnabled(true);
@@ -337,29 +397,28 @@ TEST_F(Win32ViewTest, TheHighlightedEntrysHintShowsUntilTheMenuCloses) {
     const char* hint;
   };
   const std::vector<Case> cases = {
-      {"File > Open", static_cast<WORD>(window.CommandIdFor(&form.OpenCommand)), MF_HILITE,
-       window.PopupFor(&form.FileMenu), "セーブデータファイルを開きます"},
-      {"the File title", 0, MF_POPUP | MF_HILITE, window.MenuBar(), ""},
-      {"the Size title", 1, MF_POPUP | MF_HILITE, window.MenuBar(),
+      {"File > Open", static_cast<WORD>(peer.CommandIdFor(&form.OpenCommand)), MF_HILITE,
+       peer.PopupFor(&form.FileMenu), "セーブデータファイルを開きます"},
+      {"the File title", 0, MF_POPUP | MF_HILITE, peer.MenuBar(), ""},
+      {"the Size title", 1, MF_POPUP | MF_HILITE, peer.MenuBar(),
        "画面プロパティでのフォントサイズを指定します"},
-      {"Size > Large Font", static_cast<WORD>(window.CommandIdFor(&form.LargeFontCommand)),
-       MF_HILITE, window.PopupFor(&form.SizeMenu),
-       "フォントサイズが大きいフォントの時に指定します"},
-      {"About", static_cast<WORD>(window.CommandIdFor(&form.AboutCommand)), MF_HILITE,
-       window.MenuBar(), ""},
+      {"Size > Large Font", static_cast<WORD>(peer.CommandIdFor(&form.LargeFontCommand)), MF_HILITE,
+       peer.PopupFor(&form.SizeMenu), "フォントサイズが大きいフォントの時に指定します"},
+      {"About", static_cast<WORD>(peer.CommandIdFor(&form.AboutCommand)), MF_HILITE, peer.MenuBar(),
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    select(window.CommandIdFor(&form.ExitCommand), MF_HILITE, window.PopupFor(&form.FileMenu));
+    select(peer.CommandIdFor(&form.ExitCommand), MF_HILITE, peer.PopupFor(&form.FileMenu));
     select(c.itemOrIndex, c.flags, c.menu);
     EXPECT_EQ(form.Application().Hint(), Sjis(c.hint));
     EXPECT_EQ(form.StatusBar.SimpleText(), Sjis(c.hint));
     EXPECT_EQ(StatusText(bar), Wide(c.hint));
   }
-  select(window.CommandIdFor(&form.OpenCommand), MF_HILITE, window.PopupFor(&form.FileMenu));
+  select(peer.CommandIdFor(&form.OpenCommand), MF_HILITE, peer.PopupFor(&form.FileMenu));
   select(0, 0xFFFF, nullptr);
   EXPECT_EQ(StatusText(bar), L"");
-  select(window.CommandIdFor(&form.OpenCommand), MF_HILITE, window.PopupFor(&form.FileMenu));
+  select(peer.CommandIdFor(&form.OpenCommand), MF_HILITE, peer.PopupFor(&form.FileMenu));
   SendMessageW(hwnd, WM_EXITMENULOOP, FALSE, 0);
   EXPECT_EQ(StatusText(bar), L"");
 }
@@ -383,6 +442,293 @@ TEST_F(Win32ViewTest, TasksRunFromInsideTheLoopAndTheLoopEndsWithTheForm) {
   Win32Host::PumpUntilClosed(window);
   EXPECT_TRUE(ran);
   EXPECT_TRUE(form.Closed());
+}
+
+TEST_F(Win32ViewTest, TheMenuBarIsOneLineAcrossTheWindow) {
+  HWND hwnd = window.Handle();
+  HMENU bar = peer.MenuBar();
+  RECT first{};
+  ASSERT_TRUE(GetMenuItemRect(hwnd, bar, 0, &first));
+  RECT outer{};
+  GetWindowRect(hwnd, &outer);
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+    SCOPED_TRACE(i);
+    RECT item{};
+    ASSERT_TRUE(GetMenuItemRect(hwnd, bar, static_cast<UINT>(i), &item));
+    EXPECT_EQ(item.top, first.top);
+    EXPECT_EQ(item.bottom, first.bottom);
+    EXPECT_LT(item.right, outer.right);
+  }
+  // The client area starts right below that one line.
+  POINT clientTop{0, 0};
+  ClientToScreen(hwnd, &clientTop);
+  EXPECT_GE(clientTop.y, first.bottom);
+  EXPECT_LT(clientTop.y - first.bottom, first.bottom - first.top);
+}
+
+TEST_F(Win32ViewTest, ANewDpiRescalesEverythingAndTakesTheSuggestedPlace) {
+  HWND hwnd = window.Handle();
+  const auto geometry = [&] {
+    std::vector<RECT> rects;
+    for (TControl* control : form.Controls()) rects.push_back(InParent(Of(*control)));
+    return rects;
+  };
+  const auto barWidth = [&] {
+    RECT last{}, first{};
+    GetMenuItemRect(hwnd, peer.MenuBar(), 0, &first);
+    GetMenuItemRect(hwnd, peer.MenuBar(), 3, &last);
+    return last.right - first.left;
+  };
+  const std::vector<RECT> before = geometry();
+  const int barBefore = barWidth();
+  RECT outer{};
+  GetWindowRect(hwnd, &outer);
+
+  // 150 %, or 100 % where the display is at another scale already.
+  const UINT other = scale.Dpi() == 96 ? 144 : 96;
+  const Scale next(other);
+  RECT suggested{outer.left + 8, outer.top + 6, outer.left + 8 + next(400),
+                 outer.top + 6 + next(400)};
+  SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(other, other), reinterpret_cast<LPARAM>(&suggested));
+  Pump();
+  RECT now{};
+  GetWindowRect(hwnd, &now);
+  EXPECT_TRUE(EqualRect(&now, &suggested));
+  for (TControl* control : form.Controls()) {
+    if (dynamic_cast<TStatusBar*>(control) || dynamic_cast<TLabel*>(control)) continue;
+    SCOPED_TRACE(control->Name());
+    const RECT at = InParent(Of(*control));
+    EXPECT_EQ(at.left, next(control->Left()));
+    EXPECT_EQ(at.top, next(control->Top()));
+    EXPECT_EQ(at.right - at.left, next(control->Width()));
+    EXPECT_EQ(at.bottom - at.top, next(control->Height()));
+  }
+  EXPECT_EQ(FontHeightOf(Of(form.HeroineFields[0].Edit)), next(12));
+  EXPECT_EQ(FontHeightOf(Of(*form.FindControl("DateHeading"))), next(19));
+  const RECT bar = InParent(Of(form.StatusBar));
+  EXPECT_EQ(bar.bottom - bar.top, next(20));
+  // The menu's entries are measured again in the font at the new scale.
+  if (other > scale.Dpi()) {
+    EXPECT_GT(barWidth(), barBefore);
+  } else {
+    EXPECT_LT(barWidth(), barBefore);
+  }
+
+  // And back: every control exactly where it stood.
+  SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(scale.Dpi(), scale.Dpi()),
+               reinterpret_cast<LPARAM>(&outer));
+  Pump();
+  GetWindowRect(hwnd, &now);
+  EXPECT_TRUE(EqualRect(&now, &outer));
+  const std::vector<RECT> after = geometry();
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_TRUE(EqualRect(&after[i], &before[i])) << form.Controls()[i]->Name();
+  }
+  EXPECT_EQ(barWidth(), barBefore);
+}
+
+// The menu as the window draws it: each entry in a Japanese face with a glyph for every
+// character of every caption, also where the system's menu font has none (a plain prefix).
+TEST_F(Win32ViewTest, TheMenuIsDrawnInAFaceThatHoldsEveryCharacter) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, peer.MenuFont());
+  for (const MainWindowTestPeer::MenuEntry& entry : peer.MenuEntries()) {
+    std::wstring caption = Cp932ToWideLossy(entry.item->Caption());
+    SCOPED_TRACE(WideToUtf8(caption));
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_STRING;
+    wchar_t text[128] = {};
+    info.dwTypeData = text;
+    info.cch = 128;
+    ASSERT_TRUE(GetMenuItemInfoW(entry.parent, entry.position, TRUE, &info));
+    EXPECT_NE(info.fType & MFT_OWNERDRAW, 0u);
+    // The caption stays the entry's text, for screen readers.
+    EXPECT_EQ(std::wstring(text), caption);
+    caption.erase(std::remove(caption.begin(), caption.end(), L'&'), caption.end());
+    std::vector<WORD> glyphs(caption.size());
+    ASSERT_NE(GetGlyphIndicesW(dc, caption.c_str(), static_cast<int>(caption.size()), glyphs.data(),
+                               GGI_MARK_NONEXISTING_GLYPHS),
+              GDI_ERROR);
+    for (size_t i = 0; i < caption.size(); ++i) {
+      EXPECT_NE(glyphs[i], 0xFFFF) << "no glyph for U+" << std::hex << int{caption[i]};
+    }
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+}
+
+// One entry drawn as Windows asks the window to, into a bitmap of the entry's measured size.
+class DrawnEntry {
+ public:
+  DrawnEntry(const MainWindowTestPeer& peer, const MainWindowTestPeer::MenuEntry& entry,
+             UINT state) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_DATA;
+    GetMenuItemInfoW(entry.parent, entry.position, TRUE, &info);
+    MEASUREITEMSTRUCT measure{};
+    measure.CtlType = ODT_MENU;
+    measure.itemData = info.dwItemData;
+    peer.MeasureMenuEntry(measure);
+    width_ = static_cast<int>(measure.itemWidth) + 16;
+    height_ = static_cast<int>(measure.itemHeight);
+    HDC screen = GetDC(nullptr);
+    dc_ = CreateCompatibleDC(screen);
+    bitmap_ = CreateCompatibleBitmap(screen, width_, height_);
+    ReleaseDC(nullptr, screen);
+    old_ = SelectObject(dc_, bitmap_);
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_MENU;
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.itemState = state;
+    draw.hDC = dc_;
+    draw.rcItem = {0, 0, width_, height_};
+    draw.itemData = info.dwItemData;
+    peer.DrawMenuEntry(draw);
+  }
+  ~DrawnEntry() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  DrawnEntry(const DrawnEntry&) = delete;
+  DrawnEntry& operator=(const DrawnEntry&) = delete;
+
+  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+  // The darkest pixel's brightness (0 to 765) within columns [left, right).
+  int Darkest(int left, int right) const {
+    int darkest = 765;
+    for (int y = 0; y < height_; ++y) {
+      for (int x = left; x < std::min(right, width_); ++x)
+        darkest = std::min(darkest, Brightness(At(x, y)));
+    }
+    return darkest;
+  }
+  int Width() const { return width_; }
+  static int Brightness(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); }
+
+ private:
+  int width_ = 0, height_ = 0;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+TEST_F(Win32ViewTest, MenuEntriesShowTheirCheckMarkGreyStateAndHighlight) {
+  const auto entryOf = [&](const TMenuItem& item) {
+    for (const MainWindowTestPeer::MenuEntry& entry : peer.MenuEntries()) {
+      if (entry.item == &item) return entry;
+    }
+    ADD_FAILURE() << "no entry";
+    return MainWindowTestPeer::MenuEntry{};
+  };
+  // The check column, before the caption.
+  const int column = scale(16);
+  const DrawnEntry checked(peer, entryOf(form.SmallFontCommand), ODS_CHECKED);
+  const DrawnEntry unchecked(peer, entryOf(form.LargeFontCommand), 0);
+  EXPECT_LT(checked.Darkest(0, column), DrawnEntry::Brightness(GetSysColor(COLOR_MENU)) - 200);
+  EXPECT_EQ(unchecked.Darkest(0, column), DrawnEntry::Brightness(GetSysColor(COLOR_MENU)));
+
+  // A grey entry has nothing darker than the grey text colour; an enabled one has its ink.
+  const int grey = DrawnEntry::Brightness(GetSysColor(COLOR_GRAYTEXT));
+  const DrawnEntry greyed(peer, entryOf(form.SaveAsCommand), ODS_GRAYED);
+  const DrawnEntry enabled(peer, entryOf(form.OpenCommand), 0);
+  EXPECT_GE(greyed.Darkest(0, greyed.Width()), grey - 3);
+  EXPECT_LT(enabled.Darkest(0, enabled.Width()), grey - 60);
+
+  // The highlighted entry, on the bar as in a submenu, on the highlight colour.
+  BOOL flat = FALSE;
+  SystemParametersInfoW(SPI_GETFLATMENU, 0, &flat, 0);
+  const COLORREF highlight = GetSysColor(flat ? COLOR_MENUHILIGHT : COLOR_HIGHLIGHT);
+  const DrawnEntry selected(peer, entryOf(form.OpenCommand), ODS_SELECTED);
+  const DrawnEntry title(peer, entryOf(form.FileMenu), ODS_SELECTED);
+  EXPECT_EQ(selected.At(1, 1), highlight);
+  EXPECT_EQ(title.At(1, 1), highlight);
+  EXPECT_EQ(enabled.At(1, 1), GetSysColor(COLOR_MENU));
+}
+
+TEST_F(Win32ViewTest, AccessKeysReachTheEntriesWindowsDoesNotDraw) {
+  HWND hwnd = window.Handle();
+  const auto menuChar = [&](wchar_t key, HMENU menu) {
+    return SendMessageW(hwnd, WM_MENUCHAR, MAKEWPARAM(key, MF_POPUP),
+                        reinterpret_cast<LPARAM>(menu));
+  };
+  struct Case {
+    wchar_t key;
+    HMENU menu;
+    LRESULT answer;
+  };
+  const std::vector<Case> cases = {
+      {L'f', peer.MenuBar(), MAKELRESULT(0, MNC_EXECUTE)},
+      {L'W', peer.MenuBar(), MAKELRESULT(1, MNC_EXECUTE)},
+      {L'm', peer.MenuBar(), MAKELRESULT(2, MNC_EXECUTE)},
+      {L'a', peer.MenuBar(), MAKELRESULT(3, MNC_EXECUTE)},
+      {L'o', peer.PopupFor(&form.FileMenu), MAKELRESULT(0, MNC_EXECUTE)},
+      {L'X', peer.PopupFor(&form.FileMenu), MAKELRESULT(2, MNC_EXECUTE)},
+      {L'l', peer.PopupFor(&form.SizeMenu), MAKELRESULT(1, MNC_EXECUTE)},
+      {L'c', peer.PopupFor(&form.MusicCgMenu), MAKELRESULT(1, MNC_EXECUTE)},
+      // No such key in that menu.
+      {L'o', peer.MenuBar(), MAKELRESULT(0, MNC_IGNORE)},
+      {L'1', peer.PopupFor(&form.FileMenu), MAKELRESULT(0, MNC_IGNORE)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(menuChar(c.key, c.menu), c.answer) << static_cast<char>(c.key);
+  }
+  EXPECT_EQ(AccessKey(L"a&&b&c"), L'C');
+  EXPECT_EQ(AccessKey(L"a&&b"), 0);
+}
+
+// Typing into a narrow box: once the rule has rewritten what was typed, or took it as it was, a
+// value that fits the box shows whole, not scrolled to keep the caret in sight.
+TEST_F(Win32ViewTest, ATypedValueThatFitsItsBoxShowsWhole) {
+  struct Case {
+    const char* what;
+    TMaskEdit& edit;
+    std::wstring typed;
+    std::wstring shown;
+    bool pasted = false;  // at once, not key by key
+  };
+  const std::vector<Case> cases = {
+      {"a heroine above 255", form.HeroineFields[0].Edit, L"300", L"255"},
+      {"a heroine in range", form.HeroineFields[1].Edit, L"213", L"213"},
+      {"the widest digits", form.HeroineFields[2].Edit, L"888", L"255"},
+      {"a heroine at 255", form.HeroineFields[7].Edit, L"255", L"255"},
+      {"the ninth heroine takes nine characters", form.HeroineFields[12].Edit, L"000000300",
+       L"255"},
+
+      {"money in hundreds, pasted", form.Money.Edit, L"123456", L"123400", true},
+      {"a heroine above 255, pasted", form.HeroineFields[4].Edit, L"999", L"255", true},
+      {"an item above 15", form.ItemRows[0].Edit, L"99", L"15"},
+      {"the hour", form.Hour.Edit, L"23", L"23"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND box = Of(c.edit);
+    SetFocus(box);
+    SendMessageW(box, EM_SETSEL, 0, -1);
+    if (c.pasted) {
+      SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(c.typed.c_str()));
+    } else {
+      for (wchar_t typed : c.typed) SendMessageW(box, WM_CHAR, typed, 0);
+    }
+    Pump();
+    EXPECT_EQ(TextOf(box), c.shown);
+    EXPECT_TRUE(ShowsWhole(box));
+    // The caret stays where the typing left it.
+    DWORD start = 0, end = 0;
+    SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(end, c.shown.size());
+  }
+  // A value the program writes while the box has the focus, the caret at its end.
+  HWND box = Of(form.HeroineFields[3].Edit);
+  SetFocus(box);
+  form.HeroineFields[3].Edit.SetText("254");
+  SendMessageW(box, EM_SETSEL, 3, 3);
+  form.HeroineFields[3].Edit.SetText("888");
+  Pump();
+  EXPECT_EQ(TextOf(box), L"255");
+  EXPECT_TRUE(ShowsWhole(box));
 }
 
 TEST(Win32Dialogs, FilterAndFlags) {

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "services/cp932.h"
-#include "widgets/forms.h"
-#include "services/windows/windows_text.h"
 #include "resources/layout.h"
+#include "services/cp932.h"
+#include "services/windows/windows_text.h"
+#include "widgets/forms.h"
 
 namespace {
 
@@ -34,10 +34,11 @@ void ControlView::Create(const wchar_t* windowClass, DWORD style, DWORD exStyle,
                          int id) {
   // Visible from the start where the control is: one step less per control at start-up.
   const DWORD visible = base_.Visible() ? WS_VISIBLE : 0;
-  hwnd_ = CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | visible | style, base_.Left(),
-                          base_.Top(), base_.Width(), base_.Height(), parent,
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                          GetModuleHandleW(nullptr), nullptr);
+  const Scale& scale = Scaling();
+  hwnd_ = CreateWindowExW(
+      exStyle, windowClass, L"", WS_CHILD | visible | style, scale(base_.Left()),
+      scale(base_.Top()), scale(base_.Width()), scale(base_.Height()), parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   watch_ = base_.StateChanged.Connect([this] { Refresh(); });
 }
 
@@ -50,7 +51,8 @@ void ControlView::PlaceAt(int left, int top, int width, int height) {
 }
 
 void ControlView::PlaceAndStyle() {
-  PlaceAt(base_.Left(), base_.Top(), base_.Width(), base_.Height());
+  const Scale& scale = Scaling();
+  PlaceAt(scale(base_.Left()), scale(base_.Top()), scale(base_.Width()), scale(base_.Height()));
   if (HFONT font = Font(); font != shownFont_) {
     shownFont_ = font;
     // A window not on screen yet is painted whole when it is shown.
@@ -124,9 +126,12 @@ void EditView::ApplyImeMode() {
 }
 
 // A Japanese font gives an edit box wide margins of its own; the layout's 25-pixel boxes then
-// show two of their three digits. One pixel each side, as the Qt view has.
+// show two of their three digits. One layout pixel before the text, as the Qt view has, and
+// none after it: the caret after the third digit must stay inside the box, or the box scrolls
+// to keep it in sight and "255" shows as "55" once typed.
 void EditView::FontSet() {
-  SendMessageW(hwnd_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
+  const WORD margin = static_cast<WORD>(Scaling()(1));
+  SendMessageW(hwnd_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, 0));
 }
 
 std::wstring EditView::CurrentText() const { return WindowText(hwnd_); }
@@ -266,7 +271,9 @@ void LabelView::Refresh() {
               DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
     SelectObject(dc, old);
     ReleaseDC(hwnd_, dc);
-    PlaceAt(control_.Left(), control_.Top(), rect.right - rect.left, rect.bottom - rect.top);
+    const Scale& scale = Scaling();
+    PlaceAt(scale(control_.Left()), scale(control_.Top()), rect.right - rect.left,
+            rect.bottom - rect.top);
   }
 }
 
@@ -289,9 +296,17 @@ ShapeView::ShapeView(TShape& control, HWND parent, int id, FontCache& fonts)
 void ShapeView::Refresh() { PlaceAndStyle(); }
 
 void ShapeView::Draw(const DRAWITEMSTRUCT& item) {
-  // One pixel high, the white brush is covered by the black pen: a line.
-  FillRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  FrameRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  // The pen is one layout pixel wide, as the brush is scaled: one layout pixel high, the white
+  // brush is covered by the black pen at any scale, a line.
+  const RECT& all = item.rcItem;
+  FillRect(item.hDC, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  const int pen = Scaling()(1);
+  const RECT edges[] = {{all.left, all.top, all.right, all.top + pen},
+                        {all.left, all.bottom - pen, all.right, all.bottom},
+                        {all.left, all.top, all.left + pen, all.bottom},
+                        {all.right - pen, all.top, all.right, all.bottom}};
+  for (const RECT& edge : edges) FillRect(item.hDC, &edge, black);
 }
 
 // --- Category buttons ---
@@ -382,6 +397,6 @@ void StatusBarView::Refresh() {
 }
 
 void StatusBarView::Place(int clientWidth, int clientHeight) {
-  const int height = control_.Height() > 0 ? control_.Height() : kStatusBarHeight;
+  const int height = Scaling()(control_.Height() > 0 ? control_.Height() : kStatusBarHeight);
   PlaceAt(0, clientHeight - height, clientWidth, height);
 }

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "views/win32/text.h"
 #include "widgets/controls.h"
 #include "widgets/shown_text.h"
-#include "views/win32/text.h"
 
 class ControlView {
  public:
@@ -42,6 +42,8 @@ class ControlView {
   void PlaceAndStyle();
   void PlaceAt(int left, int top, int width, int height);
   HFONT Font() { return fonts_.Get(base_.Font()); }
+  // The window's scale, which every size and position of the layout goes through.
+  const Scale& Scaling() const { return fonts_.Scaling(); }
   // The child's own text, set only when it differs.
   void ShowCaption(const std::wstring& text);
   // After a new font was set on the child.

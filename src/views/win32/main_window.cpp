@@ -12,32 +12,33 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"Tolvane95EditMain";
 // Runs the tasks posted with PostTask.
 constexpr UINT kRunTasks = WM_APP + 1;
-// Ids of the children, then of the menu commands; clear of IDOK and IDCANCEL, which the
-// dialog keys send.
+// Ids of the children; clear of IDOK and IDCANCEL, which the dialog keys send, and below the
+// menu's command ids.
 constexpr int kFirstControlId = 100;
-constexpr UINT kFirstCommandId = 1000;
 // A window of fixed size with a caption and a close button only.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 
+// The first icon group among the program's resources, by number or by name.
+struct FirstIcon {
+  LPWSTR id = nullptr;
+  std::wstring name;
+};
+
+BOOL CALLBACK TakeFirstIcon(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) {
+  auto* target = reinterpret_cast<FirstIcon*>(found);
+  if (IS_INTRESOURCE(name)) {
+    target->id = name;
+  } else {
+    target->name = name;
+    target->id = target->name.data();
+  }
+  return FALSE;
+}
+
 // The program's own icon, the first in its resources, if it has one.
 HICON ProgramIcon(HINSTANCE instance, int size) {
-  struct First {
-    LPWSTR id = nullptr;
-    std::wstring name;
-  } first;
-  EnumResourceNamesW(
-      instance, RT_GROUP_ICON,
-      [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) -> BOOL {
-        auto* target = reinterpret_cast<First*>(found);
-        if (IS_INTRESOURCE(name)) {
-          target->id = name;
-        } else {
-          target->name = name;
-          target->id = target->name.data();
-        }
-        return FALSE;
-      },
-      reinterpret_cast<LONG_PTR>(&first));
+  FirstIcon first;
+  EnumResourceNamesW(instance, RT_GROUP_ICON, TakeFirstIcon, reinterpret_cast<LONG_PTR>(&first));
   if (!first.id) return LoadIconW(nullptr, IDI_APPLICATION);
   return static_cast<HICON>(
       LoadImageW(instance, first.id, IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
@@ -66,10 +67,16 @@ MainWindow::MainWindow(TForm& form) : form_(form) {
   RegisterWindowClass(instance, &WindowProc);
   const int width = form_.Width() > 0 ? form_.Width() : CW_USEDEFAULT;
   const int height = form_.Height() > 0 ? form_.Height() : CW_USEDEFAULT;
+  // Made at the layout's size; its DPI is known once it is there, and ApplySize scales it.
   hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, ToWide(form_.Caption()).c_str(),
                           kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, width, height, nullptr,
                           nullptr, instance, this);
-  BuildMenu();
+  fonts_.SetDpi(WindowDpi(hwnd_));
+  if (TMainMenu* menu = form_.Menu()) {
+    menu_ = std::make_unique<MenuBarView>(*menu, hwnd_, fonts_);
+    // Windows measures the entries now, through this window: it must know its menu first.
+    SetMenu(hwnd_, menu_->Handle());
+  }
   BuildControls();
   formWatch_ = form_.StateChanged.Connect([this] { Refresh(); });
   Refresh();
@@ -126,86 +133,9 @@ void MainWindow::BuildControls() {
   PlaceStatusBar();
 }
 
-void MainWindow::BuildMenu() {
-  TMainMenu* mainMenu = form_.Menu();
-  if (!mainMenu) return;
-  menuBar_ = CreateMenu();
-  AddMenuEntries(menuBar_, mainMenu->Items());
-  SetMenu(hwnd_, menuBar_);
-}
-
-void MainWindow::AddMenuEntries(HMENU menu, const std::vector<TMenuItem*>& items) {
-  UINT position = 0;
-  for (TMenuItem* item : items) {
-    auto entry = std::make_unique<MenuEntry>();
-    entry->item = item;
-    entry->parent = menu;
-    entry->position = position++;
-    const std::wstring caption = ToWide(item->Caption());
-    if (item->Items().empty()) {
-      entry->id = kFirstCommandId + static_cast<UINT>(menuEntries_.size());
-      AppendMenuW(menu, MF_STRING, entry->id, caption.c_str());
-      entriesById_.emplace(entry->id, entry.get());
-    } else {
-      entry->popup = CreatePopupMenu();
-      AppendMenuW(menu, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(entry->popup),
-                  caption.c_str());
-      entriesByPopup_.emplace(entry->popup, entry.get());
-    }
-    MenuEntry* raw = entry.get();
-    entry->watch = item->StateChanged.Connect([this, raw] { RefreshMenuEntry(*raw); });
-    menuEntries_.push_back(std::move(entry));
-    RefreshMenuEntry(*raw);
-    if (raw->popup) AddMenuEntries(raw->popup, item->Items());
-  }
-}
-
-void MainWindow::RefreshMenuEntry(MenuEntry& entry) {
-  // The caption keeps its '&': Windows underlines the access key as the old menu did.
-  std::wstring caption = ToWide(entry.item->Caption());
-  MENUITEMINFOW info{};
-  info.cbSize = sizeof info;
-  info.fMask = MIIM_STRING | MIIM_STATE;
-  info.dwTypeData = caption.data();
-  info.fState = (entry.item->Enabled() ? MFS_ENABLED : MFS_GRAYED) |
-                (entry.item->Checked() ? MFS_CHECKED : MFS_UNCHECKED);
-  SetMenuItemInfoW(entry.parent, entry.position, TRUE, &info);
-  if (entry.parent == menuBar_ && hwnd_) DrawMenuBar(hwnd_);
-}
-
-void MainWindow::MenuSelected(WORD itemOrIndex, WORD flags, HMENU menu) {
-  const MenuEntry* entry = nullptr;
-  if (flags == 0xFFFF && !menu) {
-    entry = nullptr;  // the menu closed
-  } else if (flags & MF_SYSMENU) {
-    entry = nullptr;
-  } else if (flags & MF_POPUP) {
-    const auto found = entriesByPopup_.find(GetSubMenu(menu, itemOrIndex));
-    if (found != entriesByPopup_.end()) entry = found->second;
-  } else {
-    const auto found = entriesById_.find(itemOrIndex);
-    if (found != entriesById_.end()) entry = found->second;
-  }
-  form_.UserHighlighted(entry ? entry->item : nullptr);
-}
-
-HWND MainWindow::WindowFor(const TControl* control) const {
+HWND MainWindow::ChildFor(const TControl* control) const {
   const auto found = handles_.find(control);
   return found == handles_.end() ? nullptr : found->second;
-}
-
-UINT MainWindow::CommandIdFor(const TMenuItem* item) const {
-  for (const auto& entry : menuEntries_) {
-    if (entry->item == item) return entry->id;
-  }
-  return 0;
-}
-
-HMENU MainWindow::PopupFor(const TMenuItem* item) const {
-  for (const auto& entry : menuEntries_) {
-    if (entry->item == item) return entry->popup;
-  }
-  return nullptr;
 }
 
 ControlView* MainWindow::ViewFor(HWND child) const {
@@ -243,7 +173,7 @@ void MainWindow::Refresh() {
 void MainWindow::FocusActiveControl() {
   TControl* active = form_.ActiveControl();
   if (!active || !IsWindowVisible(hwnd_) || GetActiveWindow() != hwnd_) return;
-  if (HWND child = WindowFor(active); child && GetFocus() != child) SetFocus(child);
+  if (HWND child = ChildFor(active); child && GetFocus() != child) SetFocus(child);
 }
 
 void MainWindow::ShowCentred() {
@@ -253,11 +183,13 @@ void MainWindow::ShowCentred() {
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   RECT outer{};
   GetWindowRect(hwnd_, &outer);
-  // The form's size is the outer one, so the frame is centred, not just the client.
+  // The form's size is the outer one, so the frame is centred, not just the client. A window
+  // larger than the work area keeps its caption and menu on it.
   const int width = outer.right - outer.left;
   const int height = outer.bottom - outer.top;
-  SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - width) / 2,
-               work.top + (work.bottom - work.top - height) / 2, 0, 0,
+  SetWindowPos(hwnd_, nullptr,
+               std::max<int>(work.left, work.left + (work.right - work.left - width) / 2),
+               std::max<int>(work.top, work.top + (work.bottom - work.top - height) / 2), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (form_.Visible() && !form_.Closed()) {
     ShowWindow(hwnd_, SW_SHOW);
@@ -265,17 +197,36 @@ void MainWindow::ShowCentred() {
   }
 }
 
+SIZE MainWindow::ScaledSize() const {
+  const Scale& scale = fonts_.Scaling();
+  return {scale(form_.Width()), scale(form_.Height())};
+}
+
 void MainWindow::ApplySize() {
-  const int width = form_.Width();
-  const int height = form_.Height();
-  if (applyingSize_ || width <= 0 || height <= 0 || !hwnd_) return;
+  if (applyingSize_ || form_.Width() <= 0 || form_.Height() <= 0 || !hwnd_) return;
+  const SIZE size = ScaledSize();
   RECT outer{};
   GetWindowRect(hwnd_, &outer);
-  if (outer.right - outer.left == width && outer.bottom - outer.top == height) return;
+  if (outer.right - outer.left == size.cx && outer.bottom - outer.top == size.cy) return;
   applyingSize_ = true;
-  SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   applyingSize_ = false;
   PlaceStatusBar();
+}
+
+void MainWindow::Rescale(UINT dpi, const RECT& suggested) {
+  fonts_.SetDpi(dpi);
+  applyingSize_ = true;
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  applyingSize_ = false;
+  // Windows' suggestion is the old size scaled; the form's size at the new scale may round
+  // otherwise by a pixel.
+  ApplySize();
+  if (menu_) menu_->Rescale();
+  for (const auto& view : views_) view->Refresh();
+  PlaceStatusBar();
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void MainWindow::PlaceStatusBar() {
@@ -306,13 +257,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
       }
-      if (HIWORD(wParam) != 0) return 0;
-      const auto found = entriesById_.find(LOWORD(wParam));
-      if (found == entriesById_.end()) return 0;
-      MenuEntry& entry = *found->second;
-      entry.item->UserClick();
-      // Windows may have drawn the entry as it was; it shows what the item holds.
-      RefreshMenuEntry(entry);
+      if (HIWORD(wParam) == 0 && menu_) menu_->Command(LOWORD(wParam));
       return 0;
     }
     case WM_NOTIFY: {
@@ -329,14 +274,37 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item->CtlType == ODT_MENU) {
+        if (menu_) menu_->Draw(*item);
+        return TRUE;
+      }
       if (ControlView* view = ViewFor(item->hwndItem)) {
         view->Draw(*item);
         return TRUE;
       }
       break;
     }
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (item->CtlType == ODT_MENU && menu_) {
+        menu_->Measure(*item);
+        return TRUE;
+      }
+      break;
+    }
+    case WM_MENUCHAR:
+      if (menu_ && !(HIWORD(wParam) & MF_SYSMENU)) {
+        return menu_->MenuChar(static_cast<wchar_t>(LOWORD(wParam)),
+                               reinterpret_cast<HMENU>(lParam));
+      }
+      break;
     case WM_MENUSELECT:
-      MenuSelected(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
+      form_.UserHighlighted(menu_ ? menu_->Highlighted(LOWORD(wParam), HIWORD(wParam),
+                                                       reinterpret_cast<HMENU>(lParam))
+                                  : nullptr);
+      return 0;
+    case WM_DPICHANGED:
+      Rescale(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_EXITMENULOOP:
       form_.UserHighlighted(nullptr);
@@ -345,26 +313,31 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       // Neither the user nor Windows sizes the window; only the form does.
       if (form_.Width() > 0 && form_.Height() > 0) {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        info->ptMinTrackSize = info->ptMaxTrackSize = {form_.Width(), form_.Height()};
+        const SIZE size = ScaledSize();
+        info->ptMinTrackSize = info->ptMaxTrackSize = {size.cx, size.cy};
         return 0;
       }
       break;
     case WM_SIZE: {
       PlaceStatusBar();
       if (applyingSize_ || wParam == SIZE_MINIMIZED || form_.Closed() || views_.empty()) break;
-      // A size from outside: the form decides what comes of it.
+      // A size from outside: the form decides what comes of it, in the layout's pixels.
       RECT outer{};
       GetWindowRect(hwnd_, &outer);
+      const SIZE size = ScaledSize();
       const int width = outer.right - outer.left;
       const int height = outer.bottom - outer.top;
-      if (width != form_.Width() || height != form_.Height()) form_.UserResized(width, height);
+      if (width != size.cx || height != size.cy) {
+        const Scale& scale = fonts_.Scaling();
+        form_.UserResized(scale.ToLayout(width), scale.ToLayout(height));
+      }
       ApplySize();
       break;
     }
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) {
         // The focus goes back to the box that had it, or the first stop.
-        if (HWND child = WindowFor(form_.ActiveControl())) {
+        if (HWND child = ChildFor(form_.ActiveControl())) {
           SetFocus(child);
         } else if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) {
           SetFocus(first);

@@ -2,7 +2,8 @@
 
 // The main window: a Win32 view of the headless form. It makes one Windows control per
 // control at the layout's place, a menu bar from the form's menu, and keeps them in step with
-// the form. A fixed-size top-level window whose outer size is the form's.
+// the form. A fixed-size top-level window whose outer size is the form's. Every size and
+// position of the layout is scaled to the window's DPI, and again when the DPI changes.
 
 #include <windows.h>
 
@@ -11,10 +12,11 @@
 #include <memory>
 #include <vector>
 
+#include "views/win32/control_views.h"
+#include "views/win32/menu_bar_view.h"
+#include "views/win32/text.h"
 #include "widgets/controls.h"
 #include "widgets/forms.h"
-#include "views/win32/control_views.h"
-#include "views/win32/text.h"
 
 class MainWindow {
  public:
@@ -34,49 +36,35 @@ class MainWindow {
   // Runs `task` once from inside the message loop, when the window gets to it.
   void PostTask(std::function<void()> task);
 
-  HWND WindowFor(const TControl* control) const;
-  // The command id of a menu entry without a submenu; 0 for one with a submenu.
-  UINT CommandIdFor(const TMenuItem* item) const;
-  // The submenu of a menu entry that has one.
-  HMENU PopupFor(const TMenuItem* item) const;
-  HMENU MenuBar() const { return menuBar_; }
-
   void Refresh();
 
  private:
-  struct MenuEntry {
-    TMenuItem* item;
-    HMENU parent;  // the menu the entry sits in
-    UINT position;
-    UINT id;      // 0 for an entry with a submenu
-    HMENU popup;  // its submenu, or none
-    Connection watch;
-  };
+  // The tests reach the Windows controls behind the form's controls through it.
+  friend class MainWindowTestPeer;
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void BuildControls();
-  void BuildMenu();
-  void AddMenuEntries(HMENU menu, const std::vector<TMenuItem*>& items);
-  void RefreshMenuEntry(MenuEntry& entry);
-  void MenuSelected(WORD itemOrIndex, WORD flags, HMENU menu);
+  // The window moved to a display of another DPI: fonts, controls and menu at its scale, the
+  // window where Windows suggests.
+  void Rescale(UINT dpi, const RECT& suggested);
   void ApplySize();
   void PlaceStatusBar();
   void FocusActiveControl();
   ControlView* ViewFor(HWND child) const;
+  HWND ChildFor(const TControl* control) const;
+  // The form's outer size at the window's scale.
+  SIZE ScaledSize() const;
 
   TForm& form_;
   HWND hwnd_ = nullptr;
-  HMENU menuBar_ = nullptr;
   FontCache fonts_;
+  std::unique_ptr<MenuBarView> menu_;
   Connection formWatch_;
   std::vector<std::unique_ptr<ControlView>> views_;
   std::map<HWND, ControlView*> viewsByHandle_;
   std::map<const TControl*, HWND> handles_;
   StatusBarView* statusBar_ = nullptr;
-  std::vector<std::unique_ptr<MenuEntry>> menuEntries_;
-  std::map<UINT, MenuEntry*> entriesById_;
-  std::map<HMENU, MenuEntry*> entriesByPopup_;
   std::vector<std::function<void()>> tasks_;
   std::function<void()> onClosed_;
   std::wstring shownCaption_;

@@ -1,9 +1,7 @@
 #include "views/win32/text.h"
 
-#include <tuple>
-
-#include "services/windows/windows_text.h"
 #include "resources/layout.h"
+#include "services/windows/windows_text.h"
 
 std::wstring ToWide(const AnsiString& text) { return Cp932ToWideLossy(text); }
 
@@ -14,7 +12,7 @@ FontCache::~FontCache() {
 HFONT FontCache::Get(const TFont& font) {
   const TFont window = FontOf(LayoutFont::Window);
   const AnsiString& name = font.Name.empty() ? window.Name : font.Name;
-  const int height = font.Height > 0 ? font.Height : window.Height;
+  const int height = scale_(font.Height > 0 ? font.Height : window.Height);
   const bool bold = font.Style == TFontStyle::Bold;
   const auto key = std::make_tuple(name, height, bold);
   if (const auto found = fonts_.find(key); found != fonts_.end()) return found->second;

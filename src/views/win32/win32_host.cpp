@@ -4,10 +4,10 @@
 #include <stdlib.h>
 
 #include "form/editor_form.h"
-#include "widgets/application.h"
 #include "services/windows/console.h"
 #include "services/windows/windows_text.h"
 #include "views/win32/main_window.h"
+#include "widgets/application.h"
 
 void Win32Host::Initialise(TApplication& application) {
   INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
