@@ -82,20 +82,17 @@ void EditorForm::RewriteFlagFile(uint8_t value) {
     return;
   }
 
-  if (!BackUp(Application().GetPlaces().backupFolder, parts ? parts->name : path, buffer)) {
-    ShowFileError(Application(), kCannotBackUp);
-    return;
-  }
-
   for (const FlagRange& range : kFlagRanges) {
     std::fill(buffer.begin() + range.first, buffer.begin() + range.last + 1, value);
   }
 
-  const ReplaceResult written = file.ReplaceContents(buffer);
+  // The file's bytes are kept just before they are replaced, while other commands wait.
+  const ReplaceResult written = file.ReplaceContents(buffer, [&](std::span<const uint8_t> held) {
+    return BackUp(Application().GetPlaces().backupFolder, parts ? parts->name : path, held);
+  });
   file.Close();
   if (written != ReplaceResult::Replaced) {
-    ShowFileError(Application(),
-                  written == ReplaceResult::ChangedMeanwhile ? kChangedMeanwhile : kCannotWrite);
+    ShowFileError(Application(), ReplaceFailureMessage(written));
     return;
   }
   Application().MessageBox(Sjis(kDone), Sjis(kDoneTitle), kMbOk);

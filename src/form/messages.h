@@ -33,3 +33,17 @@ inline constexpr ReadRefusal kFlagRewriteRefusal{kNotFlagFile, kCannotWrite};
 // Shows the command's message for a read that did not succeed; false, and nothing shown, when
 // it did.
 bool ShowReadFailure(TApplication& application, FileContents::Status status, ReadRefusal refusal);
+
+// The message of a replacement that did not happen.
+inline const char* ReplaceFailureMessage(ReplaceResult result) {
+  switch (result) {
+    case ReplaceResult::ChangedMeanwhile:
+      return kChangedMeanwhile;
+    case ReplaceResult::NotKept:
+      return kCannotBackUp;
+    case ReplaceResult::Replaced:
+    case ReplaceResult::Failed:
+      break;
+  }
+  return kCannotWrite;
+}

@@ -49,11 +49,6 @@ void EditorForm::SaveAs(TObject*) {
     return;
   }
 
-  if (!BackUp(Application().GetPlaces().backupFolder, parts ? parts->name : path, target.bytes)) {
-    ShowFileError(Application(), kCannotBackUp);
-    return;
-  }
-
   // A failed write must leave the image as it was, so keep a copy until the file has it.
   SaveImage before;
   try {
@@ -78,11 +73,14 @@ void EditorForm::SaveAs(TObject*) {
   Image.SetWeekday(WeekdayValue);
 
   std::copy(Image.Bytes().begin(), Image.Bytes().end(), target.bytes.begin());
-  const ReplaceResult written = file.ReplaceContents(target.bytes);
+  // The file's bytes are kept just before they are replaced, while other commands wait.
+  const ReplaceResult written =
+      file.ReplaceContents(target.bytes, [&](std::span<const uint8_t> held) {
+        return BackUp(Application().GetPlaces().backupFolder, parts ? parts->name : path, held);
+      });
   file.Close();
   if (written != ReplaceResult::Replaced) {
     Image = std::move(before);
-    ShowFileError(Application(),
-                  written == ReplaceResult::ChangedMeanwhile ? kChangedMeanwhile : kCannotWrite);
+    ShowFileError(Application(), ReplaceFailureMessage(written));
   }
 }

@@ -42,12 +42,15 @@ RestoreOutcome RestoreBackup(const std::string& folder, const std::string& backu
   }
   if (!flagFile && flagCopy) return RestoreOutcome::NotASave;
 
-  if (!BackUp(folder, name, current.bytes)) return RestoreOutcome::CannotBackUp;
-  switch (file.ReplaceContents(copy.bytes)) {
+  // What the file holds is kept just before it is replaced, while other commands wait.
+  const KeepOld keep = [&](std::span<const uint8_t> held) { return BackUp(folder, name, held); };
+  switch (file.ReplaceContents(copy.bytes, keep)) {
     case ReplaceResult::Replaced:
       return RestoreOutcome::Restored;
     case ReplaceResult::ChangedMeanwhile:
       return RestoreOutcome::ChangedMeanwhile;
+    case ReplaceResult::NotKept:
+      return RestoreOutcome::CannotBackUp;
     case ReplaceResult::Failed:
       break;
   }

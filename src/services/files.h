@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,7 +21,12 @@ enum class ReplaceResult {
   Failed,            // nothing changed: a full disk, a size limit, an I/O error, no right to
   ChangedMeanwhile,  // another program changed, replaced or removed the file since it was read;
                      // it is left as that program left it
+  NotKept,           // nothing changed: the old contents could not be kept first (KeepOld)
 };
+
+// Called by ReplaceContents with the bytes the file holds, just before they are replaced; false
+// stops the replacement. Where the editor keeps its backup of them.
+using KeepOld = std::function<bool(std::span<const uint8_t> held)>;
 
 // What ReadAll found.
 struct FileContents {
@@ -93,7 +99,10 @@ class FileHandle {
   // hold what it gave; the editor's other processes wait for each other here, and a file
   // another program puts in its place meanwhile is found and left there (where the file system
   // can swap two names in one step). Afterwards the handle reads the new contents.
-  ReplaceResult ReplaceContents(std::span<const uint8_t> contents);
+  // `keepOld`, when given, is called with the old contents after that check, while the other
+  // processes still wait: what it keeps is what the file held just before the change, and a
+  // command that finds the file changed keeps nothing. It needs ReadAll to have read the file.
+  ReplaceResult ReplaceContents(std::span<const uint8_t> contents, const KeepOld& keepOld = {});
 
  private:
   enum class Attempt { Done, Failed, ChangedMeanwhile, InPlace };

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -304,6 +306,47 @@ TEST(Files, AFileWrittenMeanwhileWhereItIsKeepsWhatWasWritten) {
   EXPECT_EQ(file.ReplaceContents(Bytes("mine")), ReplaceResult::Replaced);
   EXPECT_EQ(ReadFile(path), "mine");
   EXPECT_TRUE(Strays(dir, {"save.dat"}).empty());
+}
+
+// The old bytes are handed over to be kept just before they are replaced, and only then: a
+// keeper that fails changes nothing, and a file changed since the read is kept by no one.
+TEST(Files, TheOldBytesAreKeptJustBeforeTheyAreReplaced) {
+  struct Case {
+    const char* name;
+    bool keeperSucceeds;
+    bool writtenMeanwhile;
+    ReplaceResult result;
+    const char* keptBytes;  // nullptr: the keeper was never called
+    const char* after;
+  };
+  const Case cases[] = {
+      {"kept, then replaced", true, false, ReplaceResult::Replaced, "old save", "mine"},
+      {"not kept, not replaced", false, false, ReplaceResult::NotKept, "old save", "old save"},
+      {"changed meanwhile, not kept", true, true, ReplaceResult::ChangedMeanwhile, nullptr,
+       "THEIRSve"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir / "save.dat";
+    WriteFile(path, "old save");
+    FileHandle file = FileHandle::OpenExisting(path, true);
+    ASSERT_EQ(file.ReadAll(1 << 20).status, FileContents::Status::Ok);
+    if (c.writtenMeanwhile) {
+      FileHandle other = FileHandle::OpenExisting(path);
+      ASSERT_TRUE(WriteText(other, "THEIRS"));
+    }
+    std::optional<std::string> kept;
+    const auto keeper = [&](std::span<const uint8_t> held) {
+      kept.emplace(held.begin(), held.end());
+      return c.keeperSucceeds;
+    };
+    EXPECT_EQ(file.ReplaceContents(Bytes("mine"), keeper), c.result);
+    EXPECT_EQ(kept, c.keptBytes ? std::optional<std::string>(c.keptBytes) : std::nullopt);
+    EXPECT_EQ(ReadFile(path), c.after);
+    file.Close();
+    EXPECT_TRUE(Strays(dir, {"save.dat"}).empty());
+  }
 }
 
 #ifndef _WIN32

@@ -315,7 +315,8 @@ bool FileHandle::Unchanged() const {
          pread(fd_, &extra, 1, static_cast<off_t>(bytes.size())) == 0 && bytes == *known_;
 }
 
-ReplaceResult FileHandle::ReplaceContents(std::span<const uint8_t> contents) {
+ReplaceResult FileHandle::ReplaceContents(std::span<const uint8_t> contents,
+                                          const KeepOld& keepOld) {
   if (fd_ < 0) return ReplaceResult::Failed;
   std::vector<uint8_t> written;
   try {
@@ -328,6 +329,7 @@ ReplaceResult FileHandle::ReplaceContents(std::span<const uint8_t> contents) {
   // The path must still name the file that was opened, as it was read: one another program put
   // in its place or wrote since is theirs, and one that was deleted is no longer the user's.
   if (!Unchanged()) return ReplaceResult::ChangedMeanwhile;
+  if (keepOld && (!known_ || !keepOld(*known_))) return ReplaceResult::NotKept;
   const int lockedFd = fd_;
   Attempt attempt = ReplaceThroughTemporary(contents);
   if (attempt == Attempt::InPlace) {

@@ -105,6 +105,7 @@ void FileHandle::Close() {
   fd_ = -1;
   error_ = 0;
   realPath_.clear();
+  known_.reset();
 }
 
 FileContents FileHandle::ReadAll(uint32_t maxSize) {
@@ -126,13 +127,20 @@ FileContents FileHandle::ReadAll(uint32_t maxSize) {
     return contents;
   }
   contents.status = FileContents::Status::Ok;
+  try {
+    known_ = contents.bytes;
+  } catch (const std::bad_alloc&) {
+    known_.reset();
+  }
   return contents;
 }
 
 // The page is the only editor of its origin (instance_lock.cpp); what another program does to
 // a picked file meanwhile the browser alone can tell, and it refuses the write then.
-ReplaceResult FileHandle::ReplaceContents(std::span<const uint8_t> contents) {
+ReplaceResult FileHandle::ReplaceContents(std::span<const uint8_t> contents,
+                                          const KeepOld& keepOld) {
   if (fd_ < 0) return ReplaceResult::Failed;
+  if (keepOld && (!known_ || !keepOld(*known_))) return ReplaceResult::NotKept;
   return WebReplaceFile(fd_, contents.data(), static_cast<uint32_t>(contents.size())) == 1
              ? ReplaceResult::Replaced
              : ReplaceResult::Failed;

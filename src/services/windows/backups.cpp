@@ -70,7 +70,7 @@ BackupCopy::Status ReadToEnd(HANDLE handle, uint64_t maxSize, std::vector<uint8_
     for (;;) {
       if (at == bytes.size()) {
         if (bytes.size() > maxSize) return BackupCopy::Status::TooLarge;
-        bytes.resize(std::min<uint64_t>(bytes.size() * 2, maxSize + 1));
+        bytes.resize(static_cast<size_t>(std::min<uint64_t>(bytes.size() * 2, maxSize + 1)));
       }
       OVERLAPPED position = At(at);
       DWORD got = 0;

@@ -296,7 +296,8 @@ bool FileHandle::Unchanged() const {
   return ReadAllAt(handle, bytes.data(), bytes.size(), 0) && bytes == *known_;
 }
 
-ReplaceResult FileHandle::ReplaceContents(std::span<const uint8_t> contents) {
+ReplaceResult FileHandle::ReplaceContents(std::span<const uint8_t> contents,
+                                          const KeepOld& keepOld) {
   if (fd_ == -1) return ReplaceResult::Failed;
   const std::optional<std::wstring> realPath = Utf8ToWide(realPath_);
   if (!realPath) return ReplaceResult::Failed;
@@ -311,6 +312,7 @@ ReplaceResult FileHandle::ReplaceContents(std::span<const uint8_t> contents) {
   // The path must still name the file that was opened, as it was read: one another program put
   // in its place or wrote since is theirs.
   if (!Unchanged()) return ReplaceResult::ChangedMeanwhile;
+  if (keepOld && (!known_ || !keepOld(*known_))) return ReplaceResult::NotKept;
   Attempt attempt = ReplaceThroughTemporary(contents);
   if (attempt == Attempt::InPlace) {
     attempt = ReplaceInPlace(contents) ? Attempt::Done : Attempt::Failed;
