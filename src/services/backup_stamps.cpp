@@ -105,6 +105,20 @@ uint64_t NextBackupSequence(const std::vector<Backup>& kept) {
   return last + 1;
 }
 
+std::vector<Backup> BackupsToRemove(const std::vector<Backup>& all, const std::string& justMade) {
+  std::vector<Backup> removed;
+  size_t keeping = 0;
+  for (const Backup& backup : all) {
+    if (backup.path == justMade) continue;
+    if (keeping < kBackupsKept - 1) {
+      ++keeping;
+      continue;
+    }
+    removed.push_back(backup);
+  }
+  return removed;
+}
+
 bool NewerBackup(const Backup& a, const Backup& b) {
   if (a.stamp.sequence != b.stamp.sequence) return a.stamp.sequence > b.stamp.sequence;
   if (a.stamp.time != b.stamp.time) return a.stamp.time > b.stamp.time;

@@ -34,6 +34,10 @@ uint64_t NextBackupSequence(const std::vector<Backup>& kept);
 // Newest first: numbered copies by their number, then the old ones by their time.
 bool NewerBackup(const Backup& a, const Backup& b);
 
+// Which of `all` (one name's copies, newest first) give way so that kBackupsKept remain: the
+// oldest, never the one at `justMade`, even where a clock or a hand made it look old.
+std::vector<Backup> BackupsToRemove(const std::vector<Backup>& all, const std::string& justMade);
+
 // "2026-12-13 15:30:00", in local time; an old copy's time as its name gives it, with " (2)"
 // and on for later copies of that second.
 std::string BackupTimeText(const BackupStamp& stamp);

@@ -107,14 +107,8 @@ bool MakeBackup(const std::string& folder, const std::string& fileName,
     if (staged.Error() != EEXIST || tries >= 1000) return false;
   }
 
-  const std::vector<Backup> all = ListBackups(folder, fileName);
-  size_t keeping = 0;
-  for (const Backup& backup : all) {
-    if (backup.path == path || keeping < kBackupsKept - 1) {
-      if (backup.path != path) ++keeping;
-      continue;
-    }
-    unlink(backup.path.c_str());
+  for (const Backup& old : BackupsToRemove(ListBackups(folder, fileName), path)) {
+    unlink(old.path.c_str());
   }
   return true;
 }
