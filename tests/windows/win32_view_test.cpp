@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,34 @@ TEST_F(Win32ViewTest, TabGoesThroughTheBoxesInTheirOrder) {
     at = GetNextDlgTabItem(window.Handle(), at, FALSE);
     // After the last box the first comes round again.
     EXPECT_EQ(at, Of(*expected[i % expected.size()])) << "stop " << i;
+  }
+}
+
+// The children lie as the form stacks them, whatever order they were made in: the status bar
+// over everything, each other control over those the form lists before it, except that the boxes
+// follow one another in tab order.
+TEST_F(Win32ViewTest, ChildrenAreStackedAsTheFormListsThem) {
+  std::map<HWND, int> depth;  // 0 is the top
+  int next = 0;
+  for (HWND child = GetWindow(window.Handle(), GW_CHILD); child;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    depth[child] = next++;
+  }
+  const std::vector<TMaskEdit*> stops = form.TabStops();
+  const auto isStop = [&](const TControl* control) {
+    return std::find(stops.begin(), stops.end(), control) != stops.end();
+  };
+  EXPECT_EQ(depth.at(Of(form.StatusBar)), 0);
+  for (size_t i = 1; i < stops.size(); ++i) {
+    EXPECT_EQ(depth.at(Of(*stops[i])), depth.at(Of(*stops[i - 1])) + 1) << "stop " << i;
+  }
+  const TControl* below = nullptr;
+  for (TControl* control : form.Controls()) {
+    if (isStop(control) || control == &form.StatusBar || !Of(*control)) continue;
+    if (below) {
+      EXPECT_LT(depth.at(Of(*control)), depth.at(Of(*below))) << control->Name();
+    }
+    below = control;
   }
 }
 

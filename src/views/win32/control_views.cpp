@@ -66,7 +66,10 @@ void ControlView::PlaceAndStyle() {
 }
 
 void ControlView::ShowCaption(const std::wstring& text) {
-  if (WindowText(hwnd_) != text) SetWindowTextW(hwnd_, text.c_str());
+  // Asking the window for its text is two messages; at start-up every control would ask.
+  if (shownCaption_ == text) return;
+  SetWindowTextW(hwnd_, text.c_str());
+  shownCaption_ = text;
 }
 
 void ControlView::Subclass() {

@@ -63,6 +63,8 @@ class ControlView {
   TControl& base_;
   FontCache& fonts_;
   HFONT shownFont_ = nullptr;
+  // What ShowCaption last set: only this program changes the caption of a label or a button.
+  std::optional<std::wstring> shownCaption_;
   WNDPROC original_ = nullptr;
 };
 

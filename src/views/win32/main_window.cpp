@@ -92,8 +92,20 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::BuildControls() {
-  int id = kFirstControlId;
-  for (TControl* control : form_.Controls()) {
+  // Windows puts each new child under the ones made before it, and moving one afterwards costs
+  // several messages under Wine. So the children are made from the top of the form's stack down:
+  // the status bar, which lies over everything, first, then the form's list from its end, as the
+  // form lists its controls bottom first.
+  const std::vector<TControl*>& controls = form_.Controls();
+  std::vector<size_t> order(controls.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = order.size() - 1 - i;
+  std::stable_partition(order.begin(), order.end(), [&](size_t i) {
+    return dynamic_cast<TStatusBar*>(controls[i]) != nullptr;
+  });
+  std::vector<std::unique_ptr<ControlView>> made(controls.size());
+  for (const size_t index : order) {
+    TControl* control = controls[index];
+    const int id = kFirstControlId + static_cast<int>(index);
     std::unique_ptr<ControlView> view;
     if (auto* edit = dynamic_cast<TMaskEdit*>(control)) {
       view = std::make_unique<EditView>(*edit, hwnd_, id, fonts_);
@@ -106,29 +118,28 @@ void MainWindow::BuildControls() {
     } else if (auto* button = dynamic_cast<TSpeedButton*>(control)) {
       view = std::make_unique<SpeedButtonView>(*button, hwnd_, id, fonts_);
     } else if (auto* bar = dynamic_cast<TStatusBar*>(control)) {
-      auto made = std::make_unique<StatusBarView>(*bar, hwnd_, id, fonts_);
-      statusBar_ = made.get();
-      view = std::move(made);
+      auto barView = std::make_unique<StatusBarView>(*bar, hwnd_, id, fonts_);
+      statusBar_ = barView.get();
+      view = std::move(barView);
     }
     if (!view) continue;
-    ++id;
-    // Each new child goes over the ones before it; the form lists them bottom first.
-    SetWindowPos(view->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     viewsByHandle_.emplace(view->Handle(), view.get());
     handles_.emplace(control, view->Handle());
-    views_.push_back(std::move(view));
+    made[index] = std::move(view);
   }
-  if (statusBar_) {
-    SetWindowPos(statusBar_->Handle(), HWND_TOP, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Refreshed in the form's order, as before.
+  for (std::unique_ptr<ControlView>& view : made) {
+    if (view) views_.push_back(std::move(view));
   }
 
   // Tab goes through the stops in z-order, so the edit boxes follow one another in TabOrder
   // there; nothing else is a stop.
   const std::vector<TMaskEdit*> stops = form_.TabStops();
   for (size_t i = 1; i < stops.size(); ++i) {
-    SetWindowPos(handles_.at(stops[i]), handles_.at(stops[i - 1]), 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    const HWND stop = handles_.at(stops[i]);
+    const HWND previous = handles_.at(stops[i - 1]);
+    if (GetWindow(stop, GW_HWNDPREV) == previous) continue;
+    SetWindowPos(stop, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   PlaceStatusBar();
 }
