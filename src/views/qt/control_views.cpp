@@ -96,6 +96,11 @@ QValidator::State Cp932Validator::validate(QString& input, int&) const {
 EditBox::EditBox(TMaskEdit& control, QWidget* parent) : QLineEdit(parent), control_(control) {
   setObjectName(QString::fromStdString(control.Name()));
   setFocusPolicy(Qt::StrongFocus);
+  // Qt keeps two pixels of its own on each side inside the frame's padding; in the layout's
+  // 25-pixel boxes three digits and the cursor then no longer fit, and a value typed there
+  // scrolls its first digit out of sight. The text starts at the padding and may use a pixel of
+  // it after the cursor, as the Win32 view's boxes do.
+  setTextMargins(-2, 0, -3, 0);
   // No maxLength of Qt's own: the program writes texts longer than the user may type.
   setValidator(new Cp932Validator(this));
   connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { UserEdited(text); });

@@ -147,6 +147,35 @@ class MainWindowTest : public QObject {
     QCOMPARE(box->text(), QString::fromLatin1(expected));
   }
 
+  // A value typed into one of the narrow boxes, and rewritten there by its rule, shows whole:
+  // the box does not scroll its first digit out of sight to make room for the cursor. Run again
+  // at 150 % and 200 % (tests/views/qt/CMakeLists.txt), where the font grows by rounding.
+  void typedValuesThatFitShowWhole() {
+    Editor editor;
+    QVERIFY(editor.ShowActive());
+    std::vector<TMaskEdit*> boxes = {&editor.form->Month.Edit, &editor.form->Day.Edit,
+                                     &editor.form->Hour.Edit, &editor.form->Minute.Edit};
+    for (FieldPair& pair : editor.form->HeroineFields) boxes.push_back(&pair.Edit);
+    for (TMaskEdit* control : boxes) {
+      EditBox* box = editor.Edit(*control);
+      QVERIFY(box);
+      box->setFocus();
+      box->selectAll();
+      QTest::keyClicks(box, "300");
+      // The box works out how far it scrolls when it paints.
+      box->grab();
+      const int end = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+      box->home(false);
+      box->grab();
+      const int start = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+      const int width = box->fontMetrics().horizontalAdvance(box->text());
+      QVERIFY2(end - start >= width - 1,
+               qPrintable(QStringLiteral("%1 shows \"%2\" scrolled by %3 pixels")
+                              .arg(QString::fromStdString(control->Name()), box->text())
+                              .arg(width - (end - start))));
+    }
+  }
+
   void deletingFromAnOverlongTextIsAllowed() {
     Editor editor;
     BareEdit bare(editor.form->HeroineFields[0].Edit);
