@@ -8,13 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <memory>
 
+#include "services/backup_folder.h"
 #include "services/backup_stamps.h"
-#include "services/folders.h"
 #include "services/posix/file_io.h"
-#include "services/staged_file.h"
 
 namespace {
 
@@ -32,14 +30,18 @@ class Descriptor {
   int fd_;
 };
 
-// A name a copy can be made under: one component of a path.
+}  // namespace
+
 bool IsPlainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
 }
 
-// Whether the plain file at `path` holds exactly `bytes`; never through a link.
-bool SameBytes(const std::string& path, std::span<const uint8_t> bytes) {
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+  return folder + "/" + name;
+}
+
+bool HoldsExactly(const std::string& path, std::span<const uint8_t> bytes) {
   const Descriptor fd(
       open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
   if (fd.Get() < 0) return false;
@@ -48,22 +50,17 @@ bool SameBytes(const std::string& path, std::span<const uint8_t> bytes) {
          std::equal(kept.bytes.begin(), kept.bytes.end(), bytes.begin(), bytes.end());
 }
 
-// Runs of MakeBackup in several processes take turns, so that two of them cannot both find no
-// copy of the same bytes and make one each. A run that waited in vain goes on all the same: the
-// worst it can do then is keep a copy twice.
-class FolderLock {
- public:
-  explicit FolderLock(const std::string& folder)
-      : fd_(open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
-                 0600)) {
-    if (fd_.Get() >= 0) LockExclusive(fd_.Get());
-  }
+void RemoveCopy(const std::string& path) { unlink(path.c_str()); }
 
- private:
-  Descriptor fd_;  // closing it lets the lock go
-};
+BackupFolderLock::BackupFolderLock(const std::string& folder)
+    : handle_(open(PathInFolder(folder, ".lock").c_str(),
+                   O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600)) {
+  if (handle_ >= 0) LockExclusive(static_cast<int>(handle_));
+}
 
-}  // namespace
+BackupFolderLock::~BackupFolderLock() {
+  if (handle_ >= 0) close(static_cast<int>(handle_));
+}
 
 std::vector<Backup> ListBackups(const std::string& folder,
                                 const std::optional<std::string>& fileName) {
@@ -74,7 +71,7 @@ std::vector<Backup> ListBackups(const std::string& folder,
   while (const dirent* entry = readdir(dir.get())) {
     std::optional<std::pair<std::string, BackupStamp>> parsed = ParseBackupName(entry->d_name);
     if (!parsed || (fileName && parsed->first != *fileName)) continue;
-    Backup backup{folder + "/" + entry->d_name, entry->d_name, std::move(parsed->first),
+    Backup backup{PathInFolder(folder, entry->d_name), entry->d_name, std::move(parsed->first),
                   std::move(parsed->second), 0};
     struct stat info {};
     if (fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -86,31 +83,6 @@ std::vector<Backup> ListBackups(const std::string& folder,
   }
   std::sort(backups.begin(), backups.end(), NewerBackup);
   return backups;
-}
-
-bool MakeBackup(const std::string& folder, const std::string& fileName,
-                std::span<const uint8_t> bytes) {
-  if (folder.empty() || !IsPlainName(fileName) || !MakePrivateFolders(folder)) return false;
-  const FolderLock lock(folder);
-  const std::vector<Backup> kept = ListBackups(folder, fileName);
-  if (!kept.empty() && SameBytes(kept.front().path, bytes)) return true;
-
-  // Written whole under a hidden name first, so that no half copy ever looks like a backup.
-  StagedFile staged = StagedFile::Create(folder, fileName);
-  if (!staged.Write(bytes)) return false;
-  const std::time_t now = std::time(nullptr);
-  uint64_t sequence = NextBackupSequence(kept);
-  std::string path;
-  for (int tries = 0;; ++tries, ++sequence) {
-    path = folder + "/" + fileName + "." + NewBackupStamp(sequence, now);
-    if (staged.PublishAs(path)) break;
-    if (staged.Error() != EEXIST || tries >= 1000) return false;
-  }
-
-  for (const Backup& old : BackupsToRemove(ListBackups(folder, fileName), path)) {
-    unlink(old.path.c_str());
-  }
-  return true;
 }
 
 BackupCopy ReadBackupCopy(const std::string& folder, const std::string& pathOrName,

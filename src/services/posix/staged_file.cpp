@@ -25,30 +25,6 @@ StagedFile StagedFile::Create(const std::string& folder, const std::string& name
   return staged;
 }
 
-StagedFile::StagedFile(StagedFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)),
-      path_(std::move(other.path_)),
-      error_(other.error_),
-      named_(std::exchange(other.named_, true)),
-      kept_(other.kept_) {
-  other.path_.clear();
-}
-
-StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
-  if (this != &other) {
-    Discard();
-    handle_ = std::exchange(other.handle_, kNoHandle);
-    path_ = std::move(other.path_);
-    other.path_.clear();
-    error_ = other.error_;
-    named_ = std::exchange(other.named_, true);
-    kept_ = other.kept_;
-  }
-  return *this;
-}
-
-StagedFile::~StagedFile() { Discard(); }
-
 void StagedFile::Discard() {
   if (handle_ != kNoHandle) close(handle_);
   handle_ = kNoHandle;
@@ -118,5 +94,3 @@ bool StagedFile::PublishAs(const std::string& path) {
   SyncFolder(FolderOf(path));
   return true;
 }
-
-StagedFile::NativeHandle StagedFile::Release() { return std::exchange(handle_, kNoHandle); }

@@ -3,13 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <ctime>
 #include <optional>
 #include <string>
 
+#include "services/backup_folder.h"
 #include "services/backup_stamps.h"
-#include "services/folders.h"
-#include "services/staged_file.h"
 #include "services/windows/file_io.h"
 #include "services/windows/windows_text.h"
 
@@ -38,12 +36,6 @@ bool SameName(const std::string& a, const std::string& b) {
   return wideA && wideB &&
          CompareStringOrdinal(wideA->c_str(), static_cast<int>(wideA->size()), wideB->c_str(),
                               static_cast<int>(wideB->size()), TRUE) == CSTR_EQUAL;
-}
-
-// A name a copy can be made under: one component of a path.
-bool IsPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("\\/:\0", 4)) == std::string::npos;
 }
 
 // Opens the entry itself, never what a link or junction there leads to.
@@ -90,41 +82,6 @@ BackupCopy::Status ReadToEnd(HANDLE handle, uint64_t maxSize, std::vector<uint8_
   return BackupCopy::Status::Ok;
 }
 
-bool SameBytes(const std::string& path, std::span<const uint8_t> bytes) {
-  const std::optional<std::wstring> wide = Utf8ToWide(path);
-  if (!wide) return false;
-  const Handle file(OpenEntry(*wide, GENERIC_READ));
-  std::vector<uint8_t> kept;
-  return file.IsOpen() && IsPlainFile(file.Get()) &&
-         ReadToEnd(file.Get(), bytes.size(), kept) == BackupCopy::Status::Ok &&
-         std::equal(kept.begin(), kept.end(), bytes.begin(), bytes.end());
-}
-
-// Runs of MakeBackup in several processes take turns, so that two of them cannot both find no
-// copy of the same bytes and make one each. A run that waited in vain goes on all the same: the
-// worst it can do then is keep a copy twice.
-class FolderLock {
- public:
-  explicit FolderLock(const std::string& folder)
-      : file_(CreateFileW(Utf8ToWide(folder + "\\.lock").value_or(L"").c_str(),
-                          GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr)) {
-    if (!file_.IsOpen()) return;
-    for (int waited = 0; waited < 1000; ++waited) {  // ten seconds
-      OVERLAPPED whole{};
-      if (LockFileEx(file_.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                     &whole)) {
-        return;  // closing the file lets the lock go
-      }
-      if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) return;
-      Sleep(10);
-    }
-  }
-
- private:
-  Handle file_;
-};
-
 // The folder that `path` names, opened as itself.
 std::optional<BY_HANDLE_FILE_INFORMATION> FolderIdentity(const std::wstring& path) {
   const Handle folder(CreateFileW(path.c_str(), 0,
@@ -139,6 +96,49 @@ std::optional<BY_HANDLE_FILE_INFORMATION> FolderIdentity(const std::wstring& pat
 }
 
 }  // namespace
+
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("\\/:\0", 4)) == std::string::npos;
+}
+
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+  return folder + "\\" + name;
+}
+
+bool HoldsExactly(const std::string& path, std::span<const uint8_t> bytes) {
+  const std::optional<std::wstring> wide = Utf8ToWide(path);
+  if (!wide) return false;
+  const Handle file(OpenEntry(*wide, GENERIC_READ));
+  std::vector<uint8_t> kept;
+  return file.IsOpen() && IsPlainFile(file.Get()) &&
+         ReadToEnd(file.Get(), bytes.size(), kept) == BackupCopy::Status::Ok &&
+         std::equal(kept.begin(), kept.end(), bytes.begin(), bytes.end());
+}
+
+void RemoveCopy(const std::string& path) {
+  if (const std::optional<std::wstring> wide = Utf8ToWide(path)) DeleteFileW(wide->c_str());
+}
+
+BackupFolderLock::BackupFolderLock(const std::string& folder) {
+  const HANDLE file = CreateFileW(Utf8ToWide(PathInFolder(folder, ".lock")).value_or(L"").c_str(),
+                                  GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  handle_ = reinterpret_cast<intptr_t>(file);
+  for (int waited = 0; waited < 1000; ++waited) {  // ten seconds
+    OVERLAPPED whole{};
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
+      return;  // closing the file lets the lock go
+    }
+    if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) return;
+    Sleep(10);
+  }
+}
+
+BackupFolderLock::~BackupFolderLock() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
 
 std::vector<Backup> ListBackups(const std::string& folder,
                                 const std::optional<std::string>& fileName) {
@@ -156,38 +156,13 @@ std::vector<Backup> ListBackups(const std::string& folder,
     const std::string name = WideToUtf8(entry.cFileName);
     std::optional<std::pair<std::string, BackupStamp>> parsed = ParseBackupName(name);
     if (!parsed || (fileName && !SameName(parsed->first, *fileName))) continue;
-    backups.push_back({folder + "\\" + name, name, std::move(parsed->first),
+    backups.push_back({PathInFolder(folder, name), name, std::move(parsed->first),
                        std::move(parsed->second),
                        static_cast<uint64_t>(entry.nFileSizeHigh) << 32 | entry.nFileSizeLow});
   } while (FindNextFileW(find, &entry));
   FindClose(find);
   std::sort(backups.begin(), backups.end(), NewerBackup);
   return backups;
-}
-
-bool MakeBackup(const std::string& folder, const std::string& fileName,
-                std::span<const uint8_t> bytes) {
-  if (folder.empty() || !IsPlainName(fileName) || !MakePrivateFolders(folder)) return false;
-  const FolderLock lock(folder);
-  const std::vector<Backup> kept = ListBackups(folder, fileName);
-  if (!kept.empty() && SameBytes(kept.front().path, bytes)) return true;
-
-  // Written whole under a hidden name first, so that no half copy ever looks like a backup.
-  StagedFile staged = StagedFile::Create(folder, fileName);
-  if (!staged.Write(bytes)) return false;
-  const std::time_t now = std::time(nullptr);
-  uint64_t sequence = NextBackupSequence(kept);
-  std::string path;
-  for (int tries = 0;; ++tries, ++sequence) {
-    path = folder + "\\" + fileName + "." + NewBackupStamp(sequence, now);
-    if (staged.PublishAs(path)) break;
-    if (staged.Error() != EEXIST || tries >= 1000) return false;
-  }
-
-  for (const Backup& old : BackupsToRemove(ListBackups(folder, fileName), path)) {
-    if (const std::optional<std::wstring> wide = Utf8ToWide(old.path)) DeleteFileW(wide->c_str());
-  }
-  return true;
 }
 
 BackupCopy ReadBackupCopy(const std::string& folder, const std::string& pathOrName,

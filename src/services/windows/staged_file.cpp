@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <random>
-#include <utility>
 
 #include "services/windows/file_io.h"
 #include "services/windows/windows_text.h"
@@ -49,30 +48,6 @@ StagedFile StagedFile::Create(const std::string& folder, const std::string& name
   staged.error_ = ErrnoOf(GetLastError());
   return staged;
 }
-
-StagedFile::StagedFile(StagedFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)),
-      path_(std::move(other.path_)),
-      error_(other.error_),
-      named_(std::exchange(other.named_, true)),
-      kept_(other.kept_) {
-  other.path_.clear();
-}
-
-StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
-  if (this != &other) {
-    Discard();
-    handle_ = std::exchange(other.handle_, kNoHandle);
-    path_ = std::move(other.path_);
-    other.path_.clear();
-    error_ = other.error_;
-    named_ = std::exchange(other.named_, true);
-    kept_ = other.kept_;
-  }
-  return *this;
-}
-
-StagedFile::~StagedFile() { Discard(); }
 
 void StagedFile::Discard() {
   if (handle_ != kNoHandle) CloseHandle(AsHandle(handle_));
@@ -130,5 +105,3 @@ bool StagedFile::PublishAs(const std::string& path) {
   named_ = CloseAndMove(handle_, path_, path, 0, error_);
   return named_;
 }
-
-StagedFile::NativeHandle StagedFile::Release() { return std::exchange(handle_, kNoHandle); }
