@@ -4,15 +4,16 @@
 #include <span>
 #include <string>
 
+#include "services/paths.h"
+
 // What making a copy (make_backup.cpp) asks of a system whose backup folder is a folder of
 // files: posix/backups.cpp and windows/backups.cpp give it. The page keeps its copies its own
 // way (web/backups.cpp).
 
-// A name a copy can be made under: one component of a path.
-bool IsPlainName(const std::string& name);
-
 // The path of `name` in `folder`.
-std::string PathInFolder(const std::string& folder, const std::string& name);
+inline std::string PathInFolder(const std::string& folder, const std::string& name) {
+  return folder + kPathSeparator + name;
+}
 
 // Whether the plain file at `path` holds exactly `bytes`; never through a link.
 bool HoldsExactly(const std::string& path, std::span<const uint8_t> bytes);

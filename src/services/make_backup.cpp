@@ -10,6 +10,17 @@
 
 // How a copy is made where the backups are a folder of files (Linux, Windows).
 
+namespace {
+
+// A name a copy can be made under: one component of a path.
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(kPathSeparators) == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
 bool MakeBackup(const std::string& folder, const std::string& fileName,
                 std::span<const uint8_t> bytes) {
   if (folder.empty() || !IsPlainName(fileName) || !MakePrivateFolders(folder)) return false;

@@ -32,15 +32,6 @@ class Descriptor {
 
 }  // namespace
 
-bool IsPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
-}
-
-std::string PathInFolder(const std::string& folder, const std::string& name) {
-  return folder + "/" + name;
-}
-
 bool HoldsExactly(const std::string& path, std::span<const uint8_t> bytes) {
   const Descriptor fd(
       open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));

@@ -97,15 +97,6 @@ std::optional<BY_HANDLE_FILE_INFORMATION> FolderIdentity(const std::wstring& pat
 
 }  // namespace
 
-bool IsPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("\\/:\0", 4)) == std::string::npos;
-}
-
-std::string PathInFolder(const std::string& folder, const std::string& name) {
-  return folder + "\\" + name;
-}
-
 bool HoldsExactly(const std::string& path, std::span<const uint8_t> bytes) {
   const std::optional<std::wstring> wide = Utf8ToWide(path);
   if (!wide) return false;
